@@ -1,0 +1,926 @@
+#include "sandbox/OperatorSandbox.h"
+
+#include "core/MessageText.h"
+#include "core/Validation.h"
+
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QSaveFile>
+#include <QSet>
+#include <QUuid>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <pugixml.hpp>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const char *const ServicePath = "/SMSWebService.asmx";
+const char *const SoapEnvelopeNamespace = "http://schemas.xmlsoap.org/soap/envelope/";
+const char *const XmlContentType = "text/xml; charset=utf-8";
+const QString FreeSenderAddress = u"TESTSMS"_s;
+constexpr qsizetype MaxRecordedRequests = 100000;  // the oldest go first, so that long benchmarks stay small
+constexpr int ServerThreads = 32;                   // a kept-alive connection holds one thread while it lives
+constexpr time_t KeepAliveSeconds = 30;
+
+const QStringList Operations = {
+    u"GetSenderAddresses"_s, u"AddSenderAddressWithModeration"_s, u"GetRoubleBalance"_s,
+    u"GetTariff"_s,          u"SendRoubleMessage"_s,              u"GetMessageStatus"_s,
+};
+
+QString XmlEscape(const QString &Text)
+{
+    QString Result;
+    Result.reserve(Text.size());
+    for (const QChar Char : Text) {
+        if (Char == u'&')
+            Result += u"&amp;";
+        else if (Char == u'<')
+            Result += u"&lt;";
+        else if (Char == u'>')
+            Result += u"&gt;";
+        else
+            Result += Char;
+    }
+    return Result;
+}
+
+// Money as the operator's database keeps it: always four decimals, "." as the separator.
+QString MoneyText(Currency Amount)
+{
+    const std::int64_t Units = Amount.Units();
+    const std::uint64_t Magnitude = Units < 0 ? 0 - static_cast<std::uint64_t>(Units) : Units;
+    const QString Fraction = QString::number(Magnitude % Currency::Scale).rightJustified(4, u'0');
+    return (Units < 0 ? u"-"_s : QString()) + QString::number(Magnitude / Currency::Scale) + u'.' + Fraction;
+}
+
+QString Element(const QString &Name, const QString &EscapedValue)
+{
+    return u'<' + Name + u'>' + EscapedValue + u"</" + Name + u'>';
+}
+
+QByteArray SoapFault(const QString &Code, const QString &Text)
+{
+    const QString Body = u"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                         u"<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                         u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                         u"xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+                         u"<soap:Body><soap:Fault><faultcode>"_s +
+                         Code + u"</faultcode><faultstring>" + XmlEscape(Text) +
+                         u"</faultstring><detail /></soap:Fault></soap:Body></soap:Envelope>";
+    return Body.toUtf8();
+}
+
+// The fields an answer carries when the operation did not succeed: the service's result objects always
+// write their number fields, and leave out text fields that have no value.
+QString DefaultFields(const QString &Operation)
+{
+    if (Operation == u"GetRoubleBalance")
+        return Element(u"RoubleBalance"_s, u"0"_s);
+    if (Operation == u"GetTariff")
+        return Element(u"SegmentPrice"_s, u"0"_s);
+    if (Operation == u"SendRoubleMessage")
+        return Element(u"SegmentsNumber"_s, u"0"_s);
+    return {};
+}
+
+QByteArray SoapAnswer(const QString &Namespace, const QString &Operation, const QString &Result,
+                      const QString &Fields)
+{
+    const QString Body = u"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                         u"<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                         u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                         u"xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body><"_s +
+                         Operation + u"Response xmlns=\"" + XmlEscape(Namespace) + u"\"><" + Operation + u"Result>" +
+                         Element(u"Result"_s, XmlEscape(Result)) + Fields + u"</" + Operation + u"Result></" +
+                         Operation + u"Response></soap:Body></soap:Envelope>";
+    return Body.toUtf8();
+}
+
+QString LocalName(pugi::xml_node Node)
+{
+    const char *Name = Node.name();
+    const char *Colon = std::strchr(Name, ':');
+    return QString::fromUtf8(Colon ? Colon + 1 : Name);
+}
+
+// The namespace URI of an element, from the xmlns declarations on it and its ancestors.
+QString NamespaceOf(pugi::xml_node Node)
+{
+    const std::string Name = Node.name();
+    const std::size_t Colon = Name.find(':');
+    const std::string Declaration = Colon == std::string::npos ? "xmlns" : "xmlns:" + Name.substr(0, Colon);
+    for (pugi::xml_node Current = Node; Current; Current = Current.parent()) {
+        if (const pugi::xml_attribute Attribute = Current.attribute(Declaration.c_str()))
+            return QString::fromUtf8(Attribute.value());
+    }
+    return {};
+}
+
+pugi::xml_node FirstElement(pugi::xml_node Parent)
+{
+    for (pugi::xml_node Child : Parent.children()) {
+        if (Child.type() == pugi::node_element)
+            return Child;
+    }
+    return {};
+}
+
+QString TextOf(pugi::xml_node Node)
+{
+    std::string Text;
+    for (pugi::xml_node Child : Node.children()) {
+        if (Child.type() == pugi::node_pcdata || Child.type() == pugi::node_cdata)
+            Text += Child.value();
+    }
+    return QString::fromStdString(Text);
+}
+
+bool IsXsdBoolean(const QString &Text)
+{
+    const QString Value = Text.trimmed();
+    return Value == u"true" || Value == u"false" || Value == u"1" || Value == u"0";
+}
+
+bool XsdBooleanValue(const QString &Text)
+{
+    const QString Value = Text.trimmed();
+    return Value == u"true" || Value == u"1";
+}
+
+bool IsLatinLetter(QChar Char)
+{
+    return (Char >= u'A' && Char <= u'Z') || (Char >= u'a' && Char <= u'z');
+}
+
+bool IsAsciiDigit(QChar Char)
+{
+    return Char >= u'0' && Char <= u'9';
+}
+
+// A sender address is up to 15 digits, or up to 11 Latin letters, digits and a few punctuation marks with
+// at least one letter among them.
+bool IsWellFormedSenderAddress(const QString &Address)
+{
+    if (Address.isEmpty())
+        return false;
+    if (std::all_of(Address.begin(), Address.end(), IsAsciiDigit))
+        return Address.size() <= 15;
+    if (Address.size() > 11 || Address.front() == u' ' || Address.back() == u' ')
+        return false;
+    bool HasLetter = false;
+    for (const QChar Char : Address) {
+        if (IsLatinLetter(Char))
+            HasLetter = true;
+        else if (!IsAsciiDigit(Char) && !QStringView(u" -._!&'").contains(Char))
+            return false;
+    }
+    return HasLetter;
+}
+
+bool ContainsCaseInsensitive(const QStringList &List, const QString &Value)
+{
+    return List.contains(Value, Qt::CaseInsensitive);
+}
+
+QString StripPlus(const QString &Phone)
+{
+    return Phone.startsWith(u'+') ? Phone.mid(1) : Phone;
+}
+
+void IgnoreBrokenPipes()
+{
+    // A peer that went away must give a failed write, not end the process.
+    struct sigaction Current = {};
+    if (sigaction(SIGPIPE, nullptr, &Current) == 0 && Current.sa_handler == SIG_DFL)
+        signal(SIGPIPE, SIG_IGN);
+}
+
+// The server's socket of a request: with TLS it is known, otherwise it is the one socket of this process
+// whose two ends are the request's local and remote ports.
+int RequestSocket(const httplib::Request &Request)
+{
+    if (Request.ssl)
+        return SSL_get_fd(Request.ssl);
+    DIR *Folder = opendir("/proc/self/fd");
+    if (!Folder)
+        return -1;
+    int Found = -1;
+    while (const dirent *Entry = readdir(Folder)) {
+        char *End = nullptr;
+        const long Fd = std::strtol(Entry->d_name, &End, 10);
+        if (End == Entry->d_name || *End != '\0' || Fd == dirfd(Folder))
+            continue;
+        sockaddr_in Local = {};
+        sockaddr_in Peer = {};
+        socklen_t LocalSize = sizeof(Local);
+        socklen_t PeerSize = sizeof(Peer);
+        if (getsockname(static_cast<int>(Fd), reinterpret_cast<sockaddr *>(&Local), &LocalSize) != 0 ||
+            getpeername(static_cast<int>(Fd), reinterpret_cast<sockaddr *>(&Peer), &PeerSize) != 0 ||
+            Local.sin_family != AF_INET || Peer.sin_family != AF_INET)
+            continue;
+        if (ntohs(Local.sin_port) == Request.local_port && ntohs(Peer.sin_port) == Request.remote_port) {
+            Found = static_cast<int>(Fd);
+            break;
+        }
+    }
+    closedir(Folder);
+    return Found;
+}
+
+// A SOAP call as read from a request.
+struct TCall
+{
+    QString Operation;  // local name of the body's element, when there is one
+    QHash<QString, QString> Values;
+    QString Problem;    // why the call cannot be served; empty when it can
+
+    bool IsValid() const { return Problem.isEmpty(); }
+    QString Value(const QString &Name) const { return Values.value(Name); }
+};
+
+TCall ReadCall(const httplib::Request &Request, const QString &Namespace)
+{
+    TCall Call;
+    if (Request.body.empty()) {
+        Call.Problem = u"Request body is empty."_s;
+        return Call;
+    }
+    pugi::xml_document Document;
+    const pugi::xml_parse_result Parsed =
+        Document.load_buffer(Request.body.data(), Request.body.size(), pugi::parse_default | pugi::parse_ws_pcdata,
+                             pugi::encoding_utf8);
+    if (!Parsed) {
+        Call.Problem = u"There is an error in XML document: "_s + QString::fromUtf8(Parsed.description());
+        return Call;
+    }
+    const QString SoapNamespace = QString::fromUtf8(SoapEnvelopeNamespace);
+    const pugi::xml_node Envelope = Document.document_element();
+    if (LocalName(Envelope) != u"Envelope" || NamespaceOf(Envelope) != SoapNamespace) {
+        Call.Problem = u"The root element is not a SOAP 1.1 envelope."_s;
+        return Call;
+    }
+    pugi::xml_node Body;
+    for (pugi::xml_node Child : Envelope.children()) {
+        if (Child.type() == pugi::node_element && LocalName(Child) == u"Body" && NamespaceOf(Child) == SoapNamespace) {
+            Body = Child;
+            break;
+        }
+    }
+    const pugi::xml_node Operation = FirstElement(Body);
+    if (!Operation) {
+        Call.Problem = u"The envelope has no body element."_s;
+        return Call;
+    }
+    Call.Operation = LocalName(Operation);
+
+    const QString ContentType = QString::fromStdString(Request.get_header_value("Content-Type"));
+    if (!ContentType.trimmed().startsWith(u"text/xml", Qt::CaseInsensitive)) {
+        Call.Problem = u"Request format is invalid: "_s + ContentType + u'.';
+        return Call;
+    }
+    QString Action = QString::fromStdString(Request.get_header_value("SOAPAction")).trimmed();
+    if (Action.size() >= 2 && Action.startsWith(u'"') && Action.endsWith(u'"'))
+        Action = Action.mid(1, Action.size() - 2);
+    if (NamespaceOf(Operation) != Namespace || !Operations.contains(Call.Operation) ||
+        Action != Namespace + Call.Operation) {
+        Call.Problem = u"Server did not recognize the value of HTTP Header SOAPAction: "_s + Action + u'.';
+        return Call;
+    }
+    for (pugi::xml_node Child : Operation.children()) {
+        if (Child.type() == pugi::node_element && NamespaceOf(Child) == Namespace)
+            Call.Values.insert(LocalName(Child), TextOf(Child));
+    }
+    if (Call.Operation == u"SendRoubleMessage") {
+        bool IsNumber = true;
+        if (Call.Values.contains(u"lifeTime"_s))
+            Call.Value(u"lifeTime"_s).trimmed().toInt(&IsNumber);
+        if (!IsNumber || (Call.Values.contains(u"isFlash"_s) && !IsXsdBoolean(Call.Value(u"isFlash"_s))))
+            Call.Problem = u"Server was unable to read request. There is an error in XML document."_s;
+    }
+    return Call;
+}
+
+QJsonArray ToJson(const QStringList &List)
+{
+    return QJsonArray::fromStringList(List);
+}
+
+QStringList StringsOf(const QJsonValue &Value)
+{
+    QStringList Result;
+    for (const QJsonValue &Item : Value.toArray())
+        Result.append(Item.toString());
+    return Result;
+}
+
+} // namespace
+
+QByteArray TRecordedRequest::Header(const QByteArray &Name) const
+{
+    for (const auto &[Key, Value] : Headers) {
+        if (Key.compare(Name, Qt::CaseInsensitive) == 0)
+            return Value;
+    }
+    return {};
+}
+
+class TOperatorSandbox::TImpl
+{
+public:
+    explicit TImpl(TSandboxOptions Options)
+        : FOptions(std::move(Options))
+        , FDeliveryDelay(FOptions.DeliveryDelay)
+    {
+        LoadState();
+    }
+
+    bool Start();
+    void Stop();
+    void Handle(const httplib::Request &Request, httplib::Response &Response);
+
+    struct TAnswer
+    {
+        QString Result;
+        QString Fields;
+    };
+    TAnswer Execute(const TCall &Call);  // with FMutex held
+    QString StateOf(const TSandboxMessage &Message) const;
+    void SaveState();                    // with FMutex held
+    void LoadState();
+    std::optional<TSandboxFault> TakeFault(const QString &Operation, bool IsCall);
+    bool Pause(int Milliseconds);
+
+    TSandboxOptions FOptions;
+    mutable std::mutex FMutex;
+    std::condition_variable FStopCondition;
+    bool FStopping = false;
+    QMap<QString, TSandboxAccount> FAccounts;
+    QList<TSandboxMessage> FMessages;
+    QHash<QString, qsizetype> FMessageIndex;
+    QSet<QString> FUndeliverable;
+    QStringList FBlockedWords;
+    std::chrono::milliseconds FDeliveryDelay;
+    QList<TSandboxFault> FFaults;
+    QList<TRecordedRequest> FRequests;
+    QString FErrorText;
+
+    std::unique_ptr<httplib::Server> FServer;
+    std::thread FThread;
+    quint16 FPort = 0;
+};
+
+bool TOperatorSandbox::TImpl::Start()
+{
+    if (FServer)
+        return true;
+    std::unique_ptr<httplib::Server> Server;
+    if (FOptions.Https) {
+        if (FOptions.CertFile.isEmpty() || FOptions.KeyFile.isEmpty()) {
+            FErrorText = u"HTTPS needs a certificate file and a key file."_s;
+            return false;
+        }
+        auto SecureServer = std::make_unique<httplib::SSLServer>(QFile::encodeName(FOptions.CertFile).constData(),
+                                                                 QFile::encodeName(FOptions.KeyFile).constData());
+        if (!SecureServer->is_valid()) {
+            FErrorText = u"Cannot load the certificate "_s + FOptions.CertFile + u" or the key " + FOptions.KeyFile;
+            return false;
+        }
+        Server = std::move(SecureServer);
+    } else {
+        Server = std::make_unique<httplib::Server>();
+    }
+    IgnoreBrokenPipes();
+    Server->new_task_queue = [] { return new httplib::ThreadPool(ServerThreads); };
+    Server->set_keep_alive_max_count(100000);
+    Server->set_keep_alive_timeout(KeepAliveSeconds);
+    const httplib::Server::Handler Handler = [this](const httplib::Request &Request, httplib::Response &Response) {
+        Handle(Request, Response);
+    };
+    const std::string Any = ".*";
+    Server->Get(Any, Handler).Post(Any, Handler).Put(Any, Handler).Patch(Any, Handler).Delete(Any, Handler);
+    Server->Options(Any, Handler);
+
+    int Port = -1;
+    if (FOptions.Port == 0)
+        Port = Server->bind_to_any_port("127.0.0.1");
+    else if (Server->bind_to_port("127.0.0.1", FOptions.Port))
+        Port = FOptions.Port;
+    if (Port <= 0) {
+        FErrorText = u"Cannot listen on 127.0.0.1:"_s + QString::number(FOptions.Port);
+        return false;
+    }
+    {
+        std::lock_guard Lock(FMutex);
+        FStopping = false;
+    }
+    FServer = std::move(Server);
+    FPort = static_cast<quint16>(Port);
+    auto Finished = std::make_shared<std::atomic<bool>>(false);
+    FThread = std::thread([Server = FServer.get(), Finished] {
+        Server->listen_after_bind();
+        *Finished = true;
+    });
+    // Stop() can only end the accept loop once it runs.
+    while (!FServer->is_running() && !*Finished)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (*Finished) {
+        FThread.join();
+        FServer.reset();
+        FPort = 0;
+        FErrorText = u"The server stopped at once."_s;
+        return false;
+    }
+    FErrorText.clear();
+    return true;
+}
+
+void TOperatorSandbox::TImpl::Stop()
+{
+    if (!FServer)
+        return;
+    {
+        std::lock_guard Lock(FMutex);
+        FStopping = true;
+    }
+    FStopCondition.notify_all();
+    FServer->stop();
+    FThread.join();
+    FServer.reset();
+    FPort = 0;
+}
+
+bool TOperatorSandbox::TImpl::Pause(int Milliseconds)
+{
+    std::unique_lock Lock(FMutex);
+    return !FStopCondition.wait_for(Lock, std::chrono::milliseconds(Milliseconds), [this] { return FStopping; });
+}
+
+std::optional<TSandboxFault> TOperatorSandbox::TImpl::TakeFault(const QString &Operation, bool IsCall)
+{
+    std::lock_guard Lock(FMutex);
+    for (qsizetype Index = 0; Index < FFaults.size(); ++Index) {
+        TSandboxFault &Fault = FFaults[Index];
+        if (!Fault.Operation.isEmpty() && Fault.Operation != Operation)
+            continue;
+        if (Fault.Kind == TSandboxFault::TKind::ResultCode && !IsCall)
+            continue;
+        const TSandboxFault Taken = Fault;
+        if (--Fault.Count <= 0)
+            FFaults.removeAt(Index);
+        return Taken;
+    }
+    return std::nullopt;
+}
+
+void TOperatorSandbox::TImpl::Handle(const httplib::Request &Request, httplib::Response &Response)
+{
+    const bool IsService = Request.path == ServicePath;
+    const bool IsPost = Request.method == "POST";
+    const TCall Call = IsService && IsPost ? ReadCall(Request, FOptions.Namespace) : TCall();
+
+    TRecordedRequest Record;
+    Record.Method = QString::fromStdString(Request.method);
+    Record.Path = QString::fromStdString(Request.path);
+    Record.Operation = Call.Operation;
+    for (const auto &[Name, Value] : Request.headers)
+        Record.Headers.append({QByteArray::fromStdString(Name), QByteArray::fromStdString(Value)});
+    Record.Body = QByteArray::fromStdString(Request.body);
+    Record.RemotePort = Request.remote_port;
+    {
+        std::lock_guard Lock(FMutex);
+        FRequests.append(std::move(Record));
+        if (FRequests.size() > MaxRecordedRequests)
+            FRequests.removeFirst();
+    }
+
+    if (!IsService) {
+        Response.status = 404;
+        Response.set_content("<html><body><h1>404 - Not Found</h1></body></html>", "text/html; charset=utf-8");
+        return;
+    }
+    const std::optional<TSandboxFault> Fault = TakeFault(Call.Operation, IsPost && Call.IsValid());
+    if (Fault) {
+        switch (Fault->Kind) {
+        case TSandboxFault::TKind::DropConnection:
+            if (const int Socket = RequestSocket(Request); Socket >= 0) {
+                ::shutdown(Socket, SHUT_RDWR);
+                return;
+            }
+            // Without the socket, the nearest thing: an answer with no body on a closing connection.
+            Response.status = 200;
+            Response.set_header("Connection", "close");
+            return;
+        case TSandboxFault::TKind::EmptyBody:
+            Response.status = 200;
+            Response.set_content(std::string(), XmlContentType);
+            return;
+        case TSandboxFault::TKind::HttpStatus:
+            Response.status = Fault->HttpStatus;
+            Response.set_content(SoapFault(u"soap:Server"_s, u"Server was unable to process request."_s).toStdString(),
+                                 XmlContentType);
+            return;
+        case TSandboxFault::TKind::Delay:
+            if (!Pause(Fault->DelayMs))
+                return;
+            break;
+        case TSandboxFault::TKind::ResultCode:
+            Response.status = 200;
+            Response.set_content(
+                SoapAnswer(FOptions.Namespace, Call.Operation, Fault->ResultCode, DefaultFields(Call.Operation))
+                    .toStdString(),
+                XmlContentType);
+            return;
+        }
+    }
+
+    if (!IsPost) {
+        Response.status = 200;
+        QString Page = u"<html><body><h1>SMSWebService</h1><p>The following operations are supported:</p><ul>"_s;
+        for (const QString &Operation : Operations)
+            Page += u"<li>" + Operation + u"</li>";
+        Page += u"</ul></body></html>";
+        Response.set_content(Page.toStdString(), "text/html; charset=utf-8");
+        return;
+    }
+    if (!Call.IsValid()) {
+        Response.status = 500;
+        Response.set_content(SoapFault(u"soap:Client"_s, Call.Problem).toStdString(), XmlContentType);
+        return;
+    }
+    TAnswer Answer;
+    {
+        std::lock_guard Lock(FMutex);
+        Answer = Execute(Call);
+    }
+    if (Answer.Result != u"OK")
+        Answer.Fields = DefaultFields(Call.Operation);
+    Response.status = 200;
+    Response.set_content(SoapAnswer(FOptions.Namespace, Call.Operation, Answer.Result, Answer.Fields).toStdString(),
+                         XmlContentType);
+}
+
+TOperatorSandbox::TImpl::TAnswer TOperatorSandbox::TImpl::Execute(const TCall &Call)
+{
+    const auto Found = FAccounts.find(Call.Value(u"userName"_s));
+    if (Found == FAccounts.end() || Found->Password != Call.Value(u"password"_s))
+        return {u"InvalidCredentials"_s, {}};
+    TSandboxAccount &Account = *Found;
+    if (!Account.Enabled)
+        return {u"UserDisabled"_s, {}};
+
+    if (Call.Operation == u"GetSenderAddresses") {
+        QString List = Element(u"string"_s, FreeSenderAddress);
+        for (const QString &Address : std::as_const(Account.SenderAddresses))
+            List += Element(u"string"_s, XmlEscape(Address));
+        return {u"OK"_s, Element(u"Addresses"_s, List)};
+    }
+    if (Call.Operation == u"AddSenderAddressWithModeration") {
+        const QString Address = Call.Value(u"address"_s);
+        if (!IsWellFormedSenderAddress(Address))
+            return {u"WrongSenderAddress"_s, {}};
+        if (Address.compare(FreeSenderAddress, Qt::CaseInsensitive) == 0 ||
+            ContainsCaseInsensitive(Account.SenderAddresses, Address) ||
+            ContainsCaseInsensitive(Account.PendingAddresses, Address))
+            return {u"DuplicateSenderAddress"_s, {}};
+        Account.PendingAddresses.append(Address);
+        SaveState();
+        return {u"OK"_s, {}};
+    }
+    if (Call.Operation == u"GetRoubleBalance")
+        return {u"OK"_s, Element(u"RoubleBalance"_s, MoneyText(Account.Balance))};
+    if (Call.Operation == u"GetTariff")
+        return {u"OK"_s, Element(u"SegmentPrice"_s, MoneyText(Account.Tariff))};
+    if (Call.Operation == u"GetMessageStatus") {
+        const auto Index = FMessageIndex.constFind(Call.Value(u"messageID"_s).trimmed());
+        if (Index == FMessageIndex.cend() || FMessages[*Index].UserName != Account.UserName)
+            return {u"Error"_s, {}};
+        return {u"OK"_s, Element(u"MessageStatus"_s, StateOf(FMessages[*Index]))};
+    }
+
+    // SendRoubleMessage
+    const QString Sender = Call.Value(u"senderAddr"_s);
+    if (Sender.compare(FreeSenderAddress, Qt::CaseInsensitive) != 0 &&
+        !ContainsCaseInsensitive(Account.SenderAddresses, Sender))
+        return {u"InvalidSenderAddress"_s, {}};
+    const QString Text = Call.Value(u"text"_s);
+    if (Text.trimmed().isEmpty())
+        return {u"EmptyMessage"_s, {}};
+    const QString Phone = Call.Value(u"destNumber"_s);
+    if (!std::all_of(Phone.begin(), Phone.end(), IsAsciiDigit) || !IsValidRecipientPhone(Phone))
+        return {u"InvalidReceiverAddress"_s, {}};
+    for (const QString &Word : std::as_const(FBlockedWords)) {
+        if (!Word.isEmpty() && Text.contains(Word, Qt::CaseInsensitive))
+            return {u"MessageBlocked"_s, {}};
+    }
+    const int Segments = CountSmsParts(Text);
+    if (Segments > FOptions.MaxSegments)
+        return {u"TooLongMessage"_s, {}};
+    const bool IsFlash = XsdBooleanValue(Call.Value(u"isFlash"_s));
+    if (IsFlash && Segments > 1)
+        return {u"InvalidFlashMessage"_s, {}};
+    const Currency Price = Account.Tariff * Segments;
+    if (Account.Balance < Price)
+        return {u"InvalidBalance"_s, {}};
+
+    Account.Balance -= Price;
+    TSandboxMessage Message;
+    Message.MessageID = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Message.UserName = Account.UserName;
+    Message.Phone = Phone;
+    Message.Sender = Sender;
+    Message.Text = Text;
+    Message.IsFlash = IsFlash;
+    Message.LifeTimeMinutes = Call.Value(u"lifeTime"_s).trimmed().toInt();
+    Message.Segments = Segments;
+    Message.SentAt = QDateTime::currentDateTimeUtc();
+    FMessageIndex.insert(Message.MessageID, FMessages.size());
+    FMessages.append(Message);
+    SaveState();
+    return {u"OK"_s,
+            Element(u"MessageID"_s, XmlEscape(Message.MessageID)) +
+                Element(u"SegmentsNumber"_s, QString::number(Segments))};
+}
+
+QString TOperatorSandbox::TImpl::StateOf(const TSandboxMessage &Message) const
+{
+    if (Message.SentAt.msecsTo(QDateTime::currentDateTimeUtc()) < FDeliveryDelay.count())
+        return u"Enqueued"_s;
+    return FUndeliverable.contains(Message.Phone) ? u"Undelivered"_s : u"Delivered"_s;
+}
+
+void TOperatorSandbox::TImpl::SaveState()
+{
+    if (FOptions.StateFile.isEmpty())
+        return;
+    QJsonArray Accounts;
+    for (const TSandboxAccount &Account : std::as_const(FAccounts)) {
+        Accounts.append(QJsonObject{
+            {u"UserName"_s, Account.UserName},
+            {u"Password"_s, Account.Password},
+            {u"Enabled"_s, Account.Enabled},
+            {u"Balance"_s, Account.Balance.ToDecimalText()},
+            {u"Tariff"_s, Account.Tariff.ToDecimalText()},
+            {u"SenderAddresses"_s, ToJson(Account.SenderAddresses)},
+            {u"PendingAddresses"_s, ToJson(Account.PendingAddresses)},
+        });
+    }
+    QJsonArray Messages;
+    for (const TSandboxMessage &Message : std::as_const(FMessages)) {
+        Messages.append(QJsonObject{
+            {u"MessageID"_s, Message.MessageID},
+            {u"UserName"_s, Message.UserName},
+            {u"Phone"_s, Message.Phone},
+            {u"Sender"_s, Message.Sender},
+            {u"Text"_s, Message.Text},
+            {u"IsFlash"_s, Message.IsFlash},
+            {u"LifeTimeMinutes"_s, Message.LifeTimeMinutes},
+            {u"Segments"_s, Message.Segments},
+            {u"SentAt"_s, Message.SentAt.toString(Qt::ISODateWithMs)},
+        });
+    }
+    const QJsonObject State{
+        {u"Accounts"_s, Accounts},
+        {u"Messages"_s, Messages},
+        {u"Undeliverable"_s, ToJson(QStringList(FUndeliverable.begin(), FUndeliverable.end()))},
+        {u"BlockedWords"_s, ToJson(FBlockedWords)},
+    };
+    QSaveFile File(FOptions.StateFile);
+    if (!File.open(QIODevice::WriteOnly) || File.write(QJsonDocument(State).toJson()) < 0 || !File.commit())
+        FErrorText = u"Cannot save the state file "_s + FOptions.StateFile + u": " + File.errorString();
+}
+
+void TOperatorSandbox::TImpl::LoadState()
+{
+    if (FOptions.StateFile.isEmpty() || !QFile::exists(FOptions.StateFile))
+        return;
+    QFile File(FOptions.StateFile);
+    if (!File.open(QIODevice::ReadOnly)) {
+        FErrorText = u"Cannot read the state file "_s + FOptions.StateFile;
+        return;
+    }
+    QJsonParseError Error;
+    const QJsonDocument Document = QJsonDocument::fromJson(File.readAll(), &Error);
+    if (!Document.isObject()) {
+        FErrorText = u"The state file "_s + FOptions.StateFile + u" is damaged: " + Error.errorString();
+        return;
+    }
+    const QJsonObject State = Document.object();
+    for (const QJsonValue &Value : State.value(u"Accounts"_s).toArray()) {
+        const QJsonObject Object = Value.toObject();
+        TSandboxAccount Account;
+        Account.UserName = Object.value(u"UserName"_s).toString();
+        Account.Password = Object.value(u"Password"_s).toString();
+        Account.Enabled = Object.value(u"Enabled"_s).toBool(true);
+        Account.Balance = Currency::FromDecimalText(Object.value(u"Balance"_s).toString()).value_or(Currency());
+        Account.Tariff = Currency::FromDecimalText(Object.value(u"Tariff"_s).toString()).value_or(Currency());
+        Account.SenderAddresses = StringsOf(Object.value(u"SenderAddresses"_s));
+        Account.PendingAddresses = StringsOf(Object.value(u"PendingAddresses"_s));
+        FAccounts.insert(Account.UserName, Account);
+    }
+    for (const QJsonValue &Value : State.value(u"Messages"_s).toArray()) {
+        const QJsonObject Object = Value.toObject();
+        TSandboxMessage Message;
+        Message.MessageID = Object.value(u"MessageID"_s).toString();
+        Message.UserName = Object.value(u"UserName"_s).toString();
+        Message.Phone = Object.value(u"Phone"_s).toString();
+        Message.Sender = Object.value(u"Sender"_s).toString();
+        Message.Text = Object.value(u"Text"_s).toString();
+        Message.IsFlash = Object.value(u"IsFlash"_s).toBool();
+        Message.LifeTimeMinutes = Object.value(u"LifeTimeMinutes"_s).toInt();
+        Message.Segments = Object.value(u"Segments"_s).toInt();
+        Message.SentAt = QDateTime::fromString(Object.value(u"SentAt"_s).toString(), Qt::ISODateWithMs).toUTC();
+        if (Message.MessageID.isEmpty() || FMessageIndex.contains(Message.MessageID))
+            continue;
+        FMessageIndex.insert(Message.MessageID, FMessages.size());
+        FMessages.append(Message);
+    }
+    for (const QString &Phone : StringsOf(State.value(u"Undeliverable"_s)))
+        FUndeliverable.insert(Phone);
+    FBlockedWords = StringsOf(State.value(u"BlockedWords"_s));
+}
+
+TOperatorSandbox::TOperatorSandbox(TSandboxOptions Options)
+    : FImpl(std::make_unique<TImpl>(std::move(Options)))
+{
+}
+
+TOperatorSandbox::~TOperatorSandbox()
+{
+    Stop();
+}
+
+bool TOperatorSandbox::Start()
+{
+    return FImpl->Start();
+}
+
+void TOperatorSandbox::Stop()
+{
+    FImpl->Stop();
+}
+
+quint16 TOperatorSandbox::Port() const
+{
+    return FImpl->FPort;
+}
+
+QString TOperatorSandbox::BaseUrl() const
+{
+    return (FImpl->FOptions.Https ? u"https://127.0.0.1:"_s : u"http://127.0.0.1:"_s) + QString::number(Port());
+}
+
+QString TOperatorSandbox::Namespace() const
+{
+    return FImpl->FOptions.Namespace;
+}
+
+QString TOperatorSandbox::ErrorText() const
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    return FImpl->FErrorText;
+}
+
+void TOperatorSandbox::AddAccount(const TSandboxAccount &Account)
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    FImpl->FAccounts.insert(Account.UserName, Account);
+    FImpl->SaveState();
+}
+
+void TOperatorSandbox::AddDemoAccount()
+{
+    const QString UserName = QString::fromLatin1(DemoUserName);
+    std::lock_guard Lock(FImpl->FMutex);
+    // A demo account kept in the state file goes on with its own balance.
+    if (FImpl->FAccounts.contains(UserName))
+        return;
+    TSandboxAccount Account;
+    Account.UserName = UserName;
+    Account.Password = QString::fromLatin1(DemoPassword);
+    Account.Balance = DemoBalance();
+    Account.Tariff = DemoTariff();
+    FImpl->FAccounts.insert(UserName, Account);
+    FImpl->SaveState();
+}
+
+std::optional<TSandboxAccount> TOperatorSandbox::Account(const QString &UserName) const
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    const auto Found = FImpl->FAccounts.constFind(UserName);
+    if (Found == FImpl->FAccounts.cend())
+        return std::nullopt;
+    return *Found;
+}
+
+void TOperatorSandbox::SetBalance(const QString &UserName, Currency Balance)
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    if (const auto Found = FImpl->FAccounts.find(UserName); Found != FImpl->FAccounts.end()) {
+        Found->Balance = Balance;
+        FImpl->SaveState();
+    }
+}
+
+void TOperatorSandbox::SetEnabled(const QString &UserName, bool Enabled)
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    if (const auto Found = FImpl->FAccounts.find(UserName); Found != FImpl->FAccounts.end()) {
+        Found->Enabled = Enabled;
+        FImpl->SaveState();
+    }
+}
+
+void TOperatorSandbox::ApproveAddress(const QString &UserName, const QString &Address)
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    const auto Found = FImpl->FAccounts.find(UserName);
+    if (Found == FImpl->FAccounts.end())
+        return;
+    Found->PendingAddresses.removeIf(
+        [&](const QString &Pending) { return Pending.compare(Address, Qt::CaseInsensitive) == 0; });
+    if (!ContainsCaseInsensitive(Found->SenderAddresses, Address))
+        Found->SenderAddresses.append(Address);
+    FImpl->SaveState();
+}
+
+void TOperatorSandbox::SetBlockedWords(const QStringList &Words)
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    FImpl->FBlockedWords = Words;
+    FImpl->SaveState();
+}
+
+QList<TSandboxMessage> TOperatorSandbox::Messages() const
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    return FImpl->FMessages;
+}
+
+void TOperatorSandbox::SetDeliveryDelay(std::chrono::milliseconds Delay)
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    FImpl->FDeliveryDelay = Delay;
+}
+
+void TOperatorSandbox::SetUndeliverable(const QString &Phone)
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    FImpl->FUndeliverable.insert(StripPlus(Phone));
+    FImpl->SaveState();
+}
+
+QString TOperatorSandbox::MessageState(const QString &MessageID) const
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    const auto Index = FImpl->FMessageIndex.constFind(MessageID);
+    if (Index == FImpl->FMessageIndex.cend())
+        return {};
+    return FImpl->StateOf(FImpl->FMessages[*Index]);
+}
+
+void TOperatorSandbox::InjectFault(const TSandboxFault &Fault)
+{
+    if (Fault.Count <= 0)
+        return;
+    std::lock_guard Lock(FImpl->FMutex);
+    FImpl->FFaults.append(Fault);
+}
+
+void TOperatorSandbox::ClearFaults()
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    FImpl->FFaults.clear();
+}
+
+QList<TRecordedRequest> TOperatorSandbox::Requests() const
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    return FImpl->FRequests;
+}
+
+void TOperatorSandbox::ClearRequests()
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    FImpl->FRequests.clear();
+}

@@ -1,0 +1,127 @@
+#include "core/Validation.h"
+
+#include "core/Exception.h"
+#include "core/Platform.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A "$" at the end is an anchor only when it is not escaped, that is, when an even number of backslashes
+// stands before it.
+bool EndsWithAnchor(const QString &Pattern)
+{
+    if (!Pattern.endsWith(u'$'))
+        return false;
+    qsizetype Backslashes = 0;
+    for (qsizetype I = Pattern.size() - 2; I >= 0 && Pattern[I] == u'\\'; --I)
+        ++Backslashes;
+    return Backslashes % 2 == 0;
+}
+
+QString AnchorWhole(const QString &Pattern)
+{
+    if (Pattern.isEmpty())
+        return u"^$"_s;
+    const bool Starts = Pattern.startsWith(u'^');
+    const bool Ends = EndsWithAnchor(Pattern);
+    if (Starts && Ends)
+        return Pattern;
+    QString Core = Pattern;
+    if (Starts)
+        Core.remove(0, 1);
+    if (Ends)
+        Core.chop(1);
+    return u"^(?:"_s + Core + u")$"_s;
+}
+
+bool Matches(const QRegularExpression &Expression, const QString &Text)
+{
+    return Expression.isValid() && Expression.match(Text).hasMatch();
+}
+
+} // namespace
+
+bool MatchesWhole(const QString &Text, const QString &Pattern)
+{
+    return Matches(QRegularExpression(AnchorWhole(Pattern)), Text);
+}
+
+// The phone and e-mail checks run for every row of large contact tables, so their expressions are compiled
+// once. Matching a const QRegularExpression from several threads is safe.
+
+bool IsPhone(const QString &Text, bool Partial)
+{
+    static const QRegularExpression Whole(AnchorWhole(uR"(\+?\d+)"_s));
+    static const QRegularExpression Typed(AnchorWhole(uR"(\+?\d*)"_s));
+    return Matches(Partial ? Typed : Whole, Text);
+}
+
+bool IsEmail(const QString &Text, bool Partial)
+{
+    static const QRegularExpression Whole(
+        AnchorWhole(uR"([\-\dA-Z_a-z]+(\.[\-\dA-Z_a-z]+)*@[\-\dA-Z_a-z]+(\.[\-\dA-Z_a-z]+)*\.[A-Za-z]{2,})"_s));
+    static const QRegularExpression Typed(AnchorWhole(uR"([\-\.\dA-Z_a-z]*@?[\-\.\dA-Z_a-z]*)"_s));
+    return Matches(Partial ? Typed : Whole, Text);
+}
+
+bool IsValidRecipientPhone(const QString &Text)
+{
+    if (!IsPhone(Text, false))
+        return false;
+    const qsizetype Digits = Text.startsWith(u'+') ? Text.size() - 1 : Text.size();
+    return Digits >= 11 && Digits <= 13;
+}
+
+bool AllCharsInSet(const QString &Text, const QString &Chars, int MinLen, int MaxLen)
+{
+    if (Text.size() < MinLen)
+        return false;
+    if (MaxLen >= 0 && MaxLen >= MinLen && Text.size() > MaxLen)
+        return false;
+    return std::all_of(Text.begin(), Text.end(), [&Chars](QChar Ch) { return Chars.contains(Ch); });
+}
+
+namespace {
+
+// Reads Length ASCII digits from Position; -1 when any of them is something else. Signs and blanks are
+// refused on purpose: the check is meant to be strict.
+int ReadDigits(const QString &Text, qsizetype Position, qsizetype Length)
+{
+    int Value = 0;
+    for (qsizetype I = Position; I < Position + Length; ++I) {
+        const char16_t Ch = Text[I].unicode();
+        if (Ch < u'0' || Ch > u'9')
+            return -1;
+        Value = Value * 10 + (Ch - u'0');
+    }
+    return Value;
+}
+
+} // namespace
+
+bool IsValidDate(const QString &Text)
+{
+    if (Text.size() != 10 || Text[2] != u'.' || Text[5] != u'.')
+        return false;
+    const int Day = ReadDigits(Text, 0, 2);
+    const int Month = ReadDigits(Text, 3, 2);
+    const int Year = ReadDigits(Text, 6, 4);
+    if (Day < 1 || Month < 1 || Month > 12 || Year < 1)
+        return false;
+    return Day <= QDate(Year, Month, 1).daysInMonth();
+}
+
+QDate StrToDateDMY(const QString &Text)
+{
+    if (IsValidDate(Text)) {
+        const QDate Result(Text.mid(6, 4).toInt(), Text.mid(3, 2).toInt(), Text.left(2).toInt());
+        if (Result.isValid())
+            return Result;
+    }
+    throw EConvertError(Translate("Дата задана неверно!"));
+}

@@ -1,0 +1,348 @@
+#include "gateways/ZeqSmsGateway.h"
+
+#include "core/Platform.h"
+#include "sending/SmsErrors.h"
+
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+enum class TErrorClass
+{
+    Message,     // ESMSException
+    Fatal,       // ESMSFatalException
+    FinalFatal,  // ESMSFinalFatalException
+    NoCredits,   // ESMSNotEnoughCredits
+};
+
+struct TResultCode
+{
+    const char16_t *Code;
+    TErrorClass Class;
+    const char *Message;
+};
+
+const char *const UnexpectedError = "Непредвиденная ошибка СМС шлюза";
+const char *const CannotConnect = "Невозможно подключиться к СМС шлюзу";
+
+// The service's result codes other than "OK", in the service's order.
+const TResultCode ResultCodes[] = {
+    {u"InvalidCredentials", TErrorClass::FinalFatal,
+     "Неправильный логин или пароль\r\nЕсли вы забыли свой пароль, сообщите нам, и мы вам его напомним."},
+    {u"UserDisabled", TErrorClass::FinalFatal,
+     "Логин заблокирован\r\nПожалуйста, свяжитесь с нами, чтобы устранить проблему."},
+    {u"InvalidFlashMessage", TErrorClass::Message,
+     "Некорректное флэш-СМС\r\nФлэш-СМС может содержать не более 70 кириллических символов или 160 латинских."},
+    {u"InvalidSenderAddress", TErrorClass::FinalFatal,
+     "Неправильный адрес отправителя\r\nЕсли вы хотите использовать этот адрес отправителя, добавьте его в ваш "
+     "список разрешенных адресов.\r\nПо умолчанию разрешен только адрес \"TESTSMS\"."},
+    {u"InvalidReceiverAddress", TErrorClass::Message,
+     "Некорректный номер телефона получателя\r\nНомер телефона должен быть задан в виде \"+79001234567\"."},
+    {u"EmptyMessage", TErrorClass::Message, "Пустое сообщение\r\nТекст сообщения должен быть задан."},
+    {u"TooLongMessage", TErrorClass::Message,
+     "Слишком длинное сообщение\r\nСообщение не может состоять из слишком большого количества частей."},
+    {u"MessageBlocked", TErrorClass::Message,
+     "Сообщение отклонено\r\nТекст сообщения содержит запрещенные слова или отправка сообщений на этот номер "
+     "телефона запрещена."},
+    {u"InvalidBalance", TErrorClass::NoCredits, "Недостаточный баланс\r\nПополните баланс и завершите рассылку."},
+    {u"DuplicateSenderAddress", TErrorClass::FinalFatal,
+     "Неуникальный адрес отправителя\r\nЭтот адрес отправителя уже есть в вашем списке разрешенных адресов."},
+    {u"WrongSenderAddress", TErrorClass::FinalFatal,
+     "Некорректный адрес отправителя\r\nВ адресе отправителя может быть до 11 латинских символов или до 15 цифр."},
+    {u"DatabaseOffline", TErrorClass::Fatal, "Сервер базы данных недоступен"},
+    {u"Unknown", TErrorClass::Fatal, UnexpectedError},
+    {u"Error", TErrorClass::Fatal, UnexpectedError},
+};
+
+const TResultCode *FindResultCode(const QString &Code)
+{
+    for (const TResultCode &Entry : ResultCodes) {
+        if (Code == QStringView(Entry.Code))
+            return &Entry;
+    }
+    return nullptr;
+}
+
+[[noreturn]] void Raise(TErrorClass Class, const QString &Message)
+{
+    switch (Class) {
+    case TErrorClass::Message:
+        throw ESMSException(Message);
+    case TErrorClass::Fatal:
+        throw ESMSFatalException(Message);
+    case TErrorClass::FinalFatal:
+        throw ESMSFinalFatalException(Message);
+    case TErrorClass::NoCredits:
+        throw ESMSNotEnoughCredits(Message);
+    }
+    throw ESMSFatalException(Translate(UnexpectedError));
+}
+
+} // namespace
+
+void RaiseGatewayResult(const QString &ResultCode)
+{
+    if (ResultCode == u"OK"_s)
+        return;
+    if (const TResultCode *Entry = FindResultCode(ResultCode))
+        Raise(Entry->Class, Translate(Entry->Message));
+    throw ESMSFatalException(Translate(UnexpectedError));
+}
+
+TZEQSMSGateway::TZEQSMSGateway(const QString &HostUrl, QString Namespace, THttpOptions Options)
+    : FHostHTTPURL(HostUrl.endsWith(u'/') ? HostUrl.chopped(1) : HostUrl)
+    , FWebServiceHTTPURL(FHostHTTPURL + u"/SMSWebService.asmx"_s)
+    , FNamespace(std::move(Namespace))
+    , FOptions(std::move(Options))
+{
+}
+
+TZEQSMSGateway::~TZEQSMSGateway() = default;
+
+QString TZEQSMSGateway::GatewayType() const
+{
+    return u"ZEQ"_s;
+}
+
+void TZEQSMSGateway::SetProxy(const QString &Value)
+{
+    if (Value != Proxy())
+        DropConnection();
+    TSMSGateway::SetProxy(Value);
+}
+
+void TZEQSMSGateway::SetProxyUserName(const QString &Value)
+{
+    if (Value != ProxyUserName())
+        DropConnection();
+    TSMSGateway::SetProxyUserName(Value);
+}
+
+void TZEQSMSGateway::SetProxyPassword(const QString &Value)
+{
+    if (Value != ProxyPassword())
+        DropConnection();
+    TSMSGateway::SetProxyPassword(Value);
+}
+
+void TZEQSMSGateway::DropConnection()
+{
+    FHTTPReqResp.reset();
+}
+
+QString TZEQSMSGateway::XmlEscape(const QString &Text)
+{
+    QString Result;
+    Result.reserve(Text.size() + Text.size() / 8);
+    for (const QChar Ch : Text) {
+        switch (Ch.unicode()) {
+        case u'&':
+            Result += u"&amp;"_s;
+            break;
+        case u'<':
+            Result += u"&lt;"_s;
+            break;
+        case u'>':
+            Result += u"&gt;"_s;
+            break;
+        case u'"':
+            Result += u"&quot;"_s;
+            break;
+        case u'\'':
+            Result += u"&apos;"_s;
+            break;
+        default:
+            Result += Ch;
+        }
+    }
+    return Result;
+}
+
+QString TZEQSMSGateway::XmlUnescape(const QString &Text)
+{
+    QString Result = Text;
+    Result.replace(u"&quot;"_s, u"\""_s);
+    Result.replace(u"&apos;"_s, u"'"_s);
+    Result.replace(u"&lt;"_s, u"<"_s);
+    Result.replace(u"&gt;"_s, u">"_s);
+    Result.replace(u"&amp;"_s, u"&"_s);
+    return Result;
+}
+
+QString TZEQSMSGateway::ExtractBetween(const QString &Text, const QString &Open, const QString &Close)
+{
+    const qsizetype OpenPos = Text.indexOf(Open);
+    if (OpenPos < 0)
+        return {};
+    const qsizetype ClosePos = Text.indexOf(Close, OpenPos);
+    if (ClosePos < 0)
+        return {};
+    const qsizetype Start = OpenPos + Open.size();
+    return ClosePos > Start ? Text.mid(Start, ClosePos - Start) : QString();
+}
+
+void TZEQSMSGateway::CheckUserName() const
+{
+    if (UserName().trimmed().isEmpty())
+        throw ESMSFinalFatalException(Translate("Пустой логин\r\nЕсли у вас нет логина, зарегистрируйтесь."));
+}
+
+QList<TZEQSMSGateway::TElement> TZEQSMSGateway::Credentials() const
+{
+    return {{u"userName"_s, XmlEscape(UserName())}, {u"password"_s, XmlEscape(Password())}};
+}
+
+QString TZEQSMSGateway::BuildEnvelope(const QString &Operation, const QList<TElement> &Elements) const
+{
+    QString Envelope = u"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                       u"<soap:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                       u"xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                       u"xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                       u"<soap:Body>"_s;
+    Envelope += u'<' + Operation + u" xmlns=\""_s + FNamespace + u"\">"_s;
+    for (const TElement &Element : Elements)
+        Envelope += u'<' + Element.Name + u'>' + Element.Value + u"</"_s + Element.Name + u'>';
+    Envelope += u"</"_s + Operation + u"></soap:Body></soap:Envelope>"_s;
+    return Envelope;
+}
+
+void TZEQSMSGateway::EnsureConnection()
+{
+    if (FHTTPReqResp)
+        return;
+    try {
+        auto Transport = std::make_unique<THttpTransport>(FOptions);
+        if (!Proxy().isEmpty()) {
+            THttpProxy ProxySettings{Proxy(), {}, {}};
+            if (!ProxyUserName().isEmpty()) {
+                ProxySettings.UserName = ProxyUserName();
+                ProxySettings.Password = ProxyPassword();
+            }
+            Transport->SetProxy(ProxySettings);
+            // A first plain request through the proxy lets it settle its authentication before the
+            // encrypted tunnel is asked for; whatever it answers is of no interest.
+            if (FWebServiceHTTPURL.startsWith(u"https://"_s)) {
+                try {
+                    Transport->Post(u"http"_s + FWebServiceHTTPURL.mid(5), QByteArray(), {});
+                } catch (const Exception &) {
+                }
+            }
+        }
+        FHTTPReqResp = std::move(Transport);
+    } catch (const Exception &) {
+        FHTTPReqResp.reset();
+    }
+}
+
+QString TZEQSMSGateway::PostSoapRequest(const QString &Request, const QString &Operation)
+{
+    EnsureConnection();
+    if (!FHTTPReqResp)
+        throw ESMSOffline(Translate(CannotConnect));
+    const QList<QByteArray> Headers = {
+        "Content-Type: text/xml; charset=utf-8",
+        "SOAPAction: \"" + (FNamespace + Operation).toUtf8() + '"',
+    };
+    THttpResponse Response;
+    try {
+        Response = FHTTPReqResp->Post(FWebServiceHTTPURL, Request.toUtf8(), Headers);
+    } catch (const EHttpError &) {
+        throw ESMSOffline(Translate(CannotConnect));
+    }
+    if (Response.Status < 200 || Response.Status > 299 || Response.Body.isEmpty())
+        throw ESMSOffline(Translate(CannotConnect));
+    return QString::fromUtf8(Response.Body);
+}
+
+QString TZEQSMSGateway::Call(const QString &Operation, const QList<TElement> &Elements)
+{
+    CheckUserName();
+    const QString Response = PostSoapRequest(BuildEnvelope(Operation, Elements), Operation);
+    RaiseGatewayResult(ExtractBetween(Response, u"<Result>"_s, u"</Result>"_s));
+    return Response;
+}
+
+Currency TZEQSMSGateway::ReadDecimal(const QString &Response, const QString &Element)
+{
+    const QString Text = ExtractBetween(Response, u'<' + Element + u'>', u"</"_s + Element + u'>');
+    const std::optional<Currency> Value = Currency::FromDecimalText(Text.trimmed());
+    if (!Value)
+        throw ESMSFatalException(Translate(UnexpectedError));
+    return *Value;
+}
+
+void TZEQSMSGateway::GetAddresses(QStringList &Addresses)
+{
+    const QString Response = Call(u"GetSenderAddresses"_s, Credentials());
+    QString List = ExtractBetween(Response, u"<Addresses>"_s, u"</Addresses>"_s);
+    List.remove(u'\n');
+    List.remove(u'\r');
+    List.replace(u"</string><string>"_s, u"\n"_s);
+    List = ExtractBetween(List, u"<string>"_s, u"</string>"_s);
+    if (List.isEmpty())
+        return;
+    QStringList Lines = List.split(u'\n');
+    for (qsizetype I = Lines.size() - 1; I >= 0; --I)
+        Addresses.prepend(XmlUnescape(Lines[I]));
+}
+
+void TZEQSMSGateway::AddAddressWithModeration(const QString &Address)
+{
+    QList<TElement> Elements = Credentials();
+    Elements.append({u"address"_s, XmlEscape(Address)});
+    Call(u"AddSenderAddressWithModeration"_s, Elements);
+}
+
+Currency TZEQSMSGateway::GetRoubleBalance()
+{
+    return ReadDecimal(Call(u"GetRoubleBalance"_s, Credentials()), u"RoubleBalance"_s);
+}
+
+Currency TZEQSMSGateway::GetTariff()
+{
+    return ReadDecimal(Call(u"GetTariff"_s, Credentials()), u"SegmentPrice"_s);
+}
+
+void TZEQSMSGateway::SendRoubleMessage(const QString &AText, const QString &APhone, bool AFlashSms, int &SentCount,
+                                       int LifeTimeInHours, QString &MessageIds)
+{
+    SentCount = 0;
+    MessageIds.clear();
+    CheckUserName();
+    if (LifeTimeInHours > std::numeric_limits<int>::max() / 60 || LifeTimeInHours < std::numeric_limits<int>::min() / 60)
+        throw EOverflow(Translate("Переполнение при вычислении срока жизни сообщения"));
+    const QString Phone = APhone.startsWith(u'+') ? APhone.mid(1) : APhone;
+    QList<TElement> Elements = Credentials();
+    Elements.append({u"isFlash"_s, AFlashSms ? u"true"_s : u"false"_s});
+    Elements.append({u"lifeTime"_s, QString::number(LifeTimeInHours * 60)});
+    // The number and the identifier are digits and plain tokens in practice; they are escaped all the
+    // same so that no value can ever break the envelope.
+    Elements.append({u"destNumber"_s, XmlEscape(Phone)});
+    Elements.append({u"senderAddr"_s, XmlEscape(Address())});
+    Elements.append({u"text"_s, XmlEscape(AText)});
+    const QString Response = Call(u"SendRoubleMessage"_s, Elements);
+    MessageIds = ExtractBetween(Response, u"<MessageID>"_s, u"</MessageID>"_s);
+    const QString Segments = ExtractBetween(Response, u"<SegmentsNumber>"_s, u"</SegmentsNumber>"_s);
+    bool Ok = false;
+    const int Count = Segments.trimmed().toInt(&Ok, 10);
+    if (!Ok)
+        throw EConvertError(Translate("\"%1\" не является целым числом").arg(Segments));
+    SentCount = Count;
+}
+
+bool TZEQSMSGateway::GetMessageStatus(const QString &MessageId)
+{
+    QList<TElement> Elements = Credentials();
+    Elements.append({u"messageID"_s, XmlEscape(MessageId)});
+    const QString Response = Call(u"GetMessageStatus"_s, Elements);
+    return ExtractBetween(Response, u"<MessageStatus>"_s, u"</MessageStatus>"_s) == u"Delivered"_s;
+}
+
+QString TZEQSMSGateway::GetErrorMsg(const QString &ErrorText) const
+{
+    if (const TResultCode *Entry = FindResultCode(ErrorText))
+        return Translate(Entry->Message);
+    return {};
+}

@@ -1,0 +1,189 @@
+#include "sending/Sender.h"
+
+#include "core/Platform.h"
+#include "core/Validation.h"
+#include "gateways/ZeqSmsGateway.h"
+#include "sending/SmsErrors.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace Qt::Literals::StringLiterals;
+
+TSender::TSender(const TDeployment &Deployment)
+    : FSMSGateway(
+          std::make_unique<TZEQSMSGateway>(Deployment.GatewayHost, Deployment.GatewayNamespace, HttpOptionsOf(Deployment)))
+{
+}
+
+TSender::~TSender() = default;
+
+void TSender::Initialize(const TSMSGatewayProperties &Properties)
+{
+    FSMSGateway->SetUserName(Properties.UserName);
+    FSMSGateway->SetPassword(Properties.Password);
+    FSMSGateway->SetAddress(Properties.Address);
+    FSMSGateway->SetProxy(Properties.Proxy);
+    FSMSGateway->SetProxyUserName(Properties.ProxyUserName);
+    FSMSGateway->SetProxyPassword(Properties.ProxyPassword);
+    FSenderType = TSenderType::stSMSGateway;
+}
+
+void TSender::Initialize(const TGSMModemProperties &Properties)
+{
+    FModemProperties = Properties;
+    FSenderType = TSenderType::stGSMModem;
+    ConnectModem();
+}
+
+void TSender::ConnectModem()
+{
+    // This build drives no serial modem, so there is never a usable device to connect to.
+    throw ESMSFinalFatalException(Translate("Подходящее устройство не найдено"));
+}
+
+void TSender::Finalize()
+{
+    FSenderType = TSenderType::stUnknown;
+}
+
+void TSender::Reinitialize(unsigned Milliseconds)
+{
+    const TSenderType SavedType = FSenderType;
+    Finalize();
+    std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
+    FSenderType = SavedType;
+    if (FSenderType == TSenderType::stGSMModem)
+        ConnectModem();
+}
+
+QString TSender::GSMModemComPort() const
+{
+    return FSenderType == TSenderType::stGSMModem ? FModemProperties.ComPort : QString();
+}
+
+bool TSender::SendMessagesPacketEnabled()
+{
+    // No packet client yet: packets are never offered.
+    return false;
+}
+
+bool TSender::SenderAddressesSupported(TSenderType SenderType) const
+{
+    return SenderType == TSenderType::stSMSGateway && FSMSGateway->GatewayType() == u"ZEQ"_s;
+}
+
+bool TSender::PacketSendingSupported(TSenderType) const
+{
+    return false;
+}
+
+void TSender::GetAddresses(QStringList &Addresses)
+{
+    if (SenderAddressesSupported(FSenderType))
+        FSMSGateway->GetAddresses(Addresses);
+}
+
+void TSender::AddAddressWithModeration(const QString &Address)
+{
+    if (SenderAddressesSupported(FSenderType))
+        FSMSGateway->AddAddressWithModeration(Address);
+}
+
+Currency TSender::GetRoubleBalance()
+{
+    if (FSenderType == TSenderType::stSMSGateway)
+        return FSMSGateway->GetRoubleBalance();
+    return Currency::NotAvailable();
+}
+
+Currency TSender::GetTariff()
+{
+    if (FSenderType == TSenderType::stSMSGateway && FSMSGateway->GatewayType() == u"ZEQ"_s)
+        return FSMSGateway->GetTariff();
+    return Currency::NotAvailable();
+}
+
+namespace {
+
+// Blanks and control characters at both ends do not make a message.
+bool IsBlankText(const QString &Text)
+{
+    for (const QChar Ch : Text) {
+        if (Ch.unicode() > u' ')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TSender::CheckValidMessage(const QString &Text, const QString &Phone) const
+{
+    if (FSenderType == TSenderType::stUnknown)
+        return;
+    if (IsBlankText(Text))
+        throw ESMSException(Translate("Пустое сообщение\r\nТекст сообщения должен быть задан."));
+    if (!IsValidRecipientPhone(Phone))
+        throw ESMSException(Translate("Некорректный номер телефона получателя\r\nНомер телефона должен быть задан в "
+                                      "виде \"+79001234567\"."));
+}
+
+void TSender::SendRoubleMessage(const QString &Text, const QString &Phone, bool IsFlash, int LifeTime, int &SentCount,
+                                QString &MessageIDs)
+{
+    MessageIDs.clear();
+    if (FSenderType == TSenderType::stUnknown)
+        return;
+    CheckValidMessage(Text, Phone);
+    if (LifeTime <= 0)
+        LifeTime = DefaultLifeTimeHours;
+    if (FSenderType == TSenderType::stSMSGateway) {
+        FSMSGateway->SendRoubleMessage(Text, Phone, IsFlash, SentCount, LifeTime, MessageIDs);
+        return;
+    }
+    ConnectModem();
+}
+
+void TSender::SendRoubleMessage(const QString &Text, const QString &Phone, int LifeTime, int &SentCount,
+                                QString &MessageIDs)
+{
+    SendRoubleMessage(Text, Phone, false, LifeTime, SentCount, MessageIDs);
+}
+
+void TSender::SendRoubleMessage(const QString &Text, const QString &Phone, bool IsFlash, int &SentCount,
+                                QString &MessageIDs)
+{
+    SendRoubleMessage(Text, Phone, IsFlash, 0, SentCount, MessageIDs);
+}
+
+void TSender::SendRoubleMessage(const QString &Text, const QString &Phone, int &SentCount, QString &MessageIDs)
+{
+    SendRoubleMessage(Text, Phone, false, 0, SentCount, MessageIDs);
+}
+
+void TSender::SendRoubleMessage(const QString &Text, const QString &Phone, int &SentCount)
+{
+    QString MessageIDs;
+    SendRoubleMessage(Text, Phone, false, 0, SentCount, MessageIDs);
+}
+
+bool TSender::GetMessageStatus(const QString &MessageID)
+{
+    if (FSenderType == TSenderType::stSMSGateway)
+        return FSMSGateway->GetMessageStatus(MessageID);
+    return false;
+}
+
+void TSender::StopMessagesProcessing()
+{
+    // A single web-gateway message in flight cannot be stopped; the packet and modem routes poll flags
+    // set here once they exist.
+}
+
+QString TSender::GetErrorMsg(const QString &ErrorText) const
+{
+    if (FSenderType == TSenderType::stSMSGateway)
+        return FSMSGateway->GetErrorMsg(ErrorText);
+    return ErrorText;
+}

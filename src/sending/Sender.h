@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/Currency.h"
+#include "core/Deployment.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TSMSGateway;
+
+enum class TSenderType
+{
+    stSMSGateway,
+    stGSMModem,
+    stUnknown,
+};
+
+struct TSMSGatewayProperties
+{
+    QString UserName;
+    QString Password;
+    QString Proxy;
+    QString ProxyUserName;
+    QString ProxyPassword;
+    QString Address;  // the sender address shown to recipients
+};
+
+struct TGSMModemProperties
+{
+    QString ComPort;  // empty: find the modem automatically
+    int BaudRate = 57600;
+    int Parity = 0;
+    int FlowControl = 0;
+    QString LogFileName;  // empty: no modem trace log
+};
+
+using TStartProgressEvent = std::function<void(int Max)>;
+using TProgressEvent = std::function<void(int Pos)>;
+using TStopProgressEvent = std::function<void()>;
+using TWriteToLogEvent = std::function<void(const QString &Text)>;
+
+// The one object through which the program sends messages and asks the operator for balance, tariff,
+// delivery states and sender addresses. The route is chosen by the last Initialize.
+class TSender
+{
+public:
+    static constexpr int DefaultLifeTimeHours = 168;
+
+    explicit TSender(const TDeployment &Deployment);
+    ~TSender();
+    TSender(const TSender &) = delete;
+    TSender &operator=(const TSender &) = delete;
+
+    void Initialize(const TSMSGatewayProperties &Properties);
+    void Initialize(const TGSMModemProperties &Properties);
+    void Finalize();
+    void Reinitialize(unsigned Milliseconds);
+
+    TSenderType SenderType() const { return FSenderType; }
+    QString GSMModemComPort() const;
+    bool SendMessagesPacketEnabled();
+    bool SenderAddressesSupported(TSenderType SenderType) const;
+    bool PacketSendingSupported(TSenderType SenderType) const;
+
+    void GetAddresses(QStringList &Addresses);
+    void AddAddressWithModeration(const QString &Address);
+    Currency GetRoubleBalance();
+    Currency GetTariff();
+    void CheckValidMessage(const QString &Text, const QString &Phone) const;
+
+    void SendRoubleMessage(const QString &Text, const QString &Phone, bool IsFlash, int LifeTime, int &SentCount,
+                           QString &MessageIDs);
+    void SendRoubleMessage(const QString &Text, const QString &Phone, int LifeTime, int &SentCount,
+                           QString &MessageIDs);
+    void SendRoubleMessage(const QString &Text, const QString &Phone, bool IsFlash, int &SentCount,
+                           QString &MessageIDs);
+    void SendRoubleMessage(const QString &Text, const QString &Phone, int &SentCount, QString &MessageIDs);
+    void SendRoubleMessage(const QString &Text, const QString &Phone, int &SentCount);
+
+    bool GetMessageStatus(const QString &MessageID);
+    void StopMessagesProcessing();
+    QString GetErrorMsg(const QString &ErrorText) const;
+
+    // The web gateway client, for the operations that need it directly.
+    TSMSGateway &SMSGateway() { return *FSMSGateway; }
+
+private:
+    void ConnectModem();
+
+    TSenderType FSenderType = TSenderType::stUnknown;
+    std::unique_ptr<TSMSGateway> FSMSGateway;
+    TGSMModemProperties FModemProperties;
+};
