@@ -2,20 +2,20 @@
 
 #include <QSet>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <list>
 #include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -71,7 +71,8 @@ bool PassBody(int Client, int Target, std::string &Buffer, std::uint64_t Length)
     Length -= FromBuffer;
     char Chunk[16384];
     while (Length > 0) {
-        const ssize_t Received = ::recv(Client, Chunk, static_cast<std::size_t>(std::min<std::uint64_t>(Length, sizeof(Chunk))), 0);
+        const ssize_t Received =
+            ::recv(Client, Chunk, static_cast<std::size_t>(std::min<std::uint64_t>(Length, sizeof(Chunk))), 0);
         if (Received <= 0)
             return false;
         if (Target >= 0 && !SendAll(Target, Chunk, static_cast<std::size_t>(Received)))
@@ -110,6 +111,13 @@ void Pipe(int From, int To)
     }
 }
 
+// Small writes go out at once: request heads and bodies are written separately.
+void SetNoDelay(int Socket)
+{
+    const int Yes = 1;
+    ::setsockopt(Socket, IPPROTO_TCP, TCP_NODELAY, &Yes, sizeof(Yes));
+}
+
 int ConnectLoopback(quint16 Port)
 {
     const int Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -123,12 +131,8 @@ int ConnectLoopback(quint16 Port)
         ::close(Socket);
         return -1;
     }
+    SetNoDelay(Socket);
     return Socket;
-}
-
-QByteArray Trimmed(const std::string &Text)
-{
-    return QByteArray::fromStdString(Text).trimmed();
 }
 
 struct TRequestHead
@@ -216,12 +220,12 @@ class TForwardingProxy::TImpl
 public:
     void AcceptLoop();
     void Serve(int Client);
-    bool Register(int Socket);  // false once the proxy is stopping
+    bool Register(int Socket); // false once the proxy is stopping
     void Unregister(int Socket);
     void Record(const TEntry &Entry);
 
     mutable std::mutex FMutex;
-    QByteArray FExpectedAuthorization;  // the Basic token; empty: no credentials asked
+    QByteArray FExpectedAuthorization; // the Basic token; empty: no credentials asked
     int FListener = -1;
     int FWake[2] = {-1, -1};
     quint16 FPort = 0;
@@ -275,6 +279,7 @@ void TForwardingProxy::TImpl::AcceptLoop()
         const int Client = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
         if (Client < 0)
             continue;
+        SetNoDelay(Client);
         std::lock_guard Lock(FMutex);
         FClients.remove_if([](TClient &Finished) {
             if (!*Finished.Done)
@@ -302,7 +307,7 @@ void TForwardingProxy::TImpl::Serve(int Client)
     std::string Buffer;
     int Target = -1;
     quint16 TargetPort = 0;
-    std::thread Back;  // answers of an absolute-form target, on their way to the client
+    std::thread Back; // answers of an absolute-form target, on their way to the client
     const auto CloseTarget = [&] {
         if (Target >= 0)
             ::shutdown(Target, SHUT_RDWR);
@@ -330,9 +335,9 @@ void TForwardingProxy::TImpl::Serve(int Client)
         Entry.Target = Head.Target;
         Entry.ProxyAuthorization = Head.Header("Proxy-Authorization");
         const QList<QByteArray> Credentials = Entry.ProxyAuthorization.simplified().split(' ');
-        const bool Authorized = Expected.isEmpty() || (Credentials.size() == 2 &&
-                                                       Credentials[0].compare("Basic", Qt::CaseInsensitive) == 0 &&
-                                                       Credentials[1] == Expected);
+        const bool Authorized = Expected.isEmpty() ||
+                                (Credentials.size() == 2 && Credentials[0].compare("Basic", Qt::CaseInsensitive) == 0 &&
+                                 Credentials[1] == Expected);
         const TTarget Destination = ParseTarget(Head.Method, Head.Target);
         Entry.Allowed = Authorized && Destination.IsValid;
         Record(Entry);
@@ -343,12 +348,15 @@ void TForwardingProxy::TImpl::Serve(int Client)
         const std::uint64_t Length = LengthText.isEmpty() ? 0 : LengthText.toULongLong(&IsLength);
         if (!IsLength)
             break;
-        if (!Entry.Allowed) {
+        if (!Authorized) {
             // The client may try again on this connection once the request's body is out of the way.
-            if (!SendAll(Client, Authorized ? Forbidden : ProxyAuthenticationRequired) || IsChunked ||
-                !PassBody(Client, -1, Buffer, Length))
+            if (!SendAll(Client, ProxyAuthenticationRequired) || IsChunked || !PassBody(Client, -1, Buffer, Length))
                 break;
             continue;
+        }
+        if (!Destination.IsValid) {
+            SendAll(Client, Forbidden);
+            break;
         }
 
         if (Head.Method == "CONNECT") {
@@ -389,11 +397,12 @@ void TForwardingProxy::TImpl::Serve(int Client)
                 ::shutdown(Client, SHUT_RDWR);
             });
         }
-        std::string Rewritten = (Head.Method + ' ' + Destination.Path + ' ' + Head.Version + "\r\n").toStdString();
+        std::string Rewritten =
+            QByteArray(Head.Method + ' ' + Destination.Path + ' ' + Head.Version + "\r\n").toStdString();
         for (const auto &[Name, Value] : std::as_const(Head.Headers)) {
             if (Name.compare("Proxy-Authorization", Qt::CaseInsensitive) != 0 &&
                 Name.compare("Proxy-Connection", Qt::CaseInsensitive) != 0)
-                Rewritten += (Name + ": " + Value + "\r\n").toStdString();
+                Rewritten += QByteArray(Name + ": " + Value + "\r\n").toStdString();
         }
         Rewritten += "\r\n";
         if (!SendAll(Target, Rewritten))
@@ -441,8 +450,7 @@ bool TForwardingProxy::Start()
     Address.sin_family = AF_INET;
     Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t Size = sizeof(Address);
-    if (::bind(Listener, reinterpret_cast<sockaddr *>(&Address), sizeof(Address)) != 0 ||
-        ::listen(Listener, 64) != 0 ||
+    if (::bind(Listener, reinterpret_cast<sockaddr *>(&Address), sizeof(Address)) != 0 || ::listen(Listener, 64) != 0 ||
         ::getsockname(Listener, reinterpret_cast<sockaddr *>(&Address), &Size) != 0 ||
         ::pipe2(FImpl->FWake, O_CLOEXEC) != 0) {
         ::close(Listener);

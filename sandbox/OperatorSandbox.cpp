@@ -13,23 +13,22 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <httplib.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <pugixml.hpp>
 #include <signal.h>
 #include <sys/socket.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <cstdlib>
-#include <cstring>
-#include <mutex>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,13 +38,14 @@ const char *const ServicePath = "/SMSWebService.asmx";
 const char *const SoapEnvelopeNamespace = "http://schemas.xmlsoap.org/soap/envelope/";
 const char *const XmlContentType = "text/xml; charset=utf-8";
 const QString FreeSenderAddress = u"TESTSMS"_s;
-constexpr qsizetype MaxRecordedRequests = 100000;  // the oldest go first, so that long benchmarks stay small
-constexpr int ServerThreads = 32;                   // a kept-alive connection holds one thread while it lives
+constexpr qsizetype MaxRecordedRequests = 100000; // the oldest go first, so that long benchmarks stay small
+constexpr int ServerThreads = 32;                 // a kept-alive connection holds one thread while it lives
 constexpr time_t KeepAliveSeconds = 30;
 
 const QStringList Operations = {
-    u"GetSenderAddresses"_s, u"AddSenderAddressWithModeration"_s, u"GetRoubleBalance"_s,
-    u"GetTariff"_s,          u"SendRoubleMessage"_s,              u"GetMessageStatus"_s,
+    u"GetSenderAddresses"_s, u"AddSenderAddressWithModeration"_s,
+    u"GetRoubleBalance"_s,   u"GetTariff"_s,
+    u"SendRoubleMessage"_s,  u"GetMessageStatus"_s,
 };
 
 QString XmlEscape(const QString &Text)
@@ -104,8 +104,7 @@ QString DefaultFields(const QString &Operation)
     return {};
 }
 
-QByteArray SoapAnswer(const QString &Namespace, const QString &Operation, const QString &Result,
-                      const QString &Fields)
+QByteArray SoapAnswer(const QString &Namespace, const QString &Operation, const QString &Result, const QString &Fields)
 {
     const QString Body = u"<?xml version=\"1.0\" encoding=\"utf-8\"?>"
                          u"<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
@@ -251,9 +250,9 @@ int RequestSocket(const httplib::Request &Request)
 // A SOAP call as read from a request.
 struct TCall
 {
-    QString Operation;  // local name of the body's element, when there is one
+    QString Operation; // local name of the body's element, when there is one
     QHash<QString, QString> Values;
-    QString Problem;    // why the call cannot be served; empty when it can
+    QString Problem; // why the call cannot be served; empty when it can
 
     bool IsValid() const { return Problem.isEmpty(); }
     QString Value(const QString &Name) const { return Values.value(Name); }
@@ -267,9 +266,8 @@ TCall ReadCall(const httplib::Request &Request, const QString &Namespace)
         return Call;
     }
     pugi::xml_document Document;
-    const pugi::xml_parse_result Parsed =
-        Document.load_buffer(Request.body.data(), Request.body.size(), pugi::parse_default | pugi::parse_ws_pcdata,
-                             pugi::encoding_utf8);
+    const pugi::xml_parse_result Parsed = Document.load_buffer(
+        Request.body.data(), Request.body.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
     if (!Parsed) {
         Call.Problem = u"There is an error in XML document: "_s + QString::fromUtf8(Parsed.description());
         return Call;
@@ -364,9 +362,9 @@ public:
         QString Result;
         QString Fields;
     };
-    TAnswer Execute(const TCall &Call);  // with FMutex held
+    TAnswer Execute(const TCall &Call); // with FMutex held
     QString StateOf(const TSandboxMessage &Message) const;
-    void SaveState();                    // with FMutex held
+    void SaveState(); // with FMutex held
     void LoadState();
     std::optional<TSandboxFault> TakeFault(const QString &Operation, bool IsCall);
     bool Pause(int Milliseconds);
@@ -412,6 +410,12 @@ bool TOperatorSandbox::TImpl::Start()
     }
     IgnoreBrokenPipes();
     Server->new_task_queue = [] { return new httplib::ThreadPool(ServerThreads); };
+    // Address reuse only: with the library's default SO_REUSEPORT a second sandbox could share a busy port.
+    Server->set_socket_options([](socket_t Socket) {
+        const int Yes = 1;
+        setsockopt(Socket, SOL_SOCKET, SO_REUSEADDR, &Yes, sizeof(Yes));
+    });
+    Server->set_tcp_nodelay(true);
     Server->set_keep_alive_max_count(100000);
     Server->set_keep_alive_timeout(KeepAliveSeconds);
     const httplib::Server::Handler Handler = [this](const httplib::Request &Request, httplib::Response &Response) {
@@ -503,8 +507,11 @@ void TOperatorSandbox::TImpl::Handle(const httplib::Request &Request, httplib::R
     Record.Method = QString::fromStdString(Request.method);
     Record.Path = QString::fromStdString(Request.path);
     Record.Operation = Call.Operation;
-    for (const auto &[Name, Value] : Request.headers)
-        Record.Headers.append({QByteArray::fromStdString(Name), QByteArray::fromStdString(Value)});
+    for (const auto &[Name, Value] : Request.headers) {
+        // The library adds the connection's addresses as headers of its own; they are not the client's.
+        if (Name != "REMOTE_ADDR" && Name != "REMOTE_PORT" && Name != "LOCAL_ADDR" && Name != "LOCAL_PORT")
+            Record.Headers.append({QByteArray::fromStdString(Name), QByteArray::fromStdString(Value)});
+    }
     Record.Body = QByteArray::fromStdString(Request.body);
     Record.RemotePort = Request.remote_port;
     {
@@ -657,9 +664,8 @@ TOperatorSandbox::TImpl::TAnswer TOperatorSandbox::TImpl::Execute(const TCall &C
     FMessageIndex.insert(Message.MessageID, FMessages.size());
     FMessages.append(Message);
     SaveState();
-    return {u"OK"_s,
-            Element(u"MessageID"_s, XmlEscape(Message.MessageID)) +
-                Element(u"SegmentsNumber"_s, QString::number(Segments))};
+    return {u"OK"_s, Element(u"MessageID"_s, XmlEscape(Message.MessageID)) +
+                         Element(u"SegmentsNumber"_s, QString::number(Segments))};
 }
 
 QString TOperatorSandbox::TImpl::StateOf(const TSandboxMessage &Message) const

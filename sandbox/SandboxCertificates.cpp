@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/err.h>
@@ -10,10 +13,6 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <cstdio>
-#include <functional>
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -137,9 +136,10 @@ std::optional<TSandboxCertificates> GenerateSandboxCertificates(const QString &F
     const bool Written =
         WritePem(Files.CaFile, [&](FILE *File) { return PEM_write_X509(File, Ca.get()); }) &&
         WritePem(Files.CertFile, [&](FILE *File) { return PEM_write_X509(File, Server.get()); }) &&
-        WritePem(Files.KeyFile, [&](FILE *File) {
-            return PEM_write_PrivateKey(File, ServerKey.get(), nullptr, nullptr, 0, nullptr, nullptr);
-        }) &&
+        WritePem(Files.KeyFile,
+                 [&](FILE *File) {
+                     return PEM_write_PrivateKey(File, ServerKey.get(), nullptr, nullptr, 0, nullptr, nullptr);
+                 }) &&
         QFile::setPermissions(Files.KeyFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!Written)
         return Fail(u"Cannot write the certificates into "_s + Folder);

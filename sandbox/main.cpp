@@ -7,10 +7,9 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <signal.h>
-
 #include <cstdio>
 #include <optional>
+#include <signal.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -58,10 +57,9 @@ int main(int argc, char **argv)
         u"cert-dir"_s, u"Folder for generated certificates when --cert is not given (default: a temporary one)."_s,
         u"DIR"_s);
     const QCommandLineOption StateOption(u"state"_s, u"File that keeps the state between runs."_s, u"FILE"_s);
-    const QCommandLineOption NamespaceOption(u"namespace"_s, u"The service namespace URI (ends in \"/\")."_s,
-                                             u"URI"_s);
-    const QCommandLineOption DelayOption(u"delivery-delay-ms"_s, u"Time until a sent message is delivered."_s,
-                                         u"N"_s, u"0"_s);
+    const QCommandLineOption NamespaceOption(u"namespace"_s, u"The service namespace URI (ends in \"/\")."_s, u"URI"_s);
+    const QCommandLineOption DelayOption(u"delivery-delay-ms"_s, u"Time until a sent message is delivered."_s, u"N"_s,
+                                         u"0"_s);
     const QCommandLineOption AccountOption(u"account"_s, u"An account besides demo/demo (repeatable)."_s,
                                            u"user:password:balance:tariff"_s);
     Parser.addOptions({PortOption, HttpsOption, CertOption, KeyOption, CertDirOption, StateOption, NamespaceOption,

@@ -23,20 +23,30 @@ bool EndsWithAnchor(const QString &Pattern)
     return Backslashes % 2 == 0;
 }
 
+// "$" would also accept a text that ends in one extra line feed, so the closing anchor becomes "\z".
 QString AnchorWhole(const QString &Pattern)
 {
     if (Pattern.isEmpty())
-        return u"^$"_s;
+        return u"^\\z"_s;
     const bool Starts = Pattern.startsWith(u'^');
     const bool Ends = EndsWithAnchor(Pattern);
-    if (Starts && Ends)
-        return Pattern;
     QString Core = Pattern;
-    if (Starts)
-        Core.remove(0, 1);
     if (Ends)
         Core.chop(1);
-    return u"^(?:"_s + Core + u")$"_s;
+    if (Starts && Ends)
+        return Core + u"\\z"_s;
+    if (Starts)
+        Core.remove(0, 1);
+    return u"^(?:"_s + Core + u")\\z"_s;
+}
+
+// Compiled at once, so that the shared expressions below are only ever read while matching, also when the
+// worker thread and the user interface check phones at the same time.
+QRegularExpression Compiled(const QString &Pattern)
+{
+    QRegularExpression Expression(AnchorWhole(Pattern));
+    Expression.optimize();
+    return Expression;
 }
 
 bool Matches(const QRegularExpression &Expression, const QString &Text)
@@ -52,20 +62,19 @@ bool MatchesWhole(const QString &Text, const QString &Pattern)
 }
 
 // The phone and e-mail checks run for every row of large contact tables, so their expressions are compiled
-// once. Matching a const QRegularExpression from several threads is safe.
-
+// once.
 bool IsPhone(const QString &Text, bool Partial)
 {
-    static const QRegularExpression Whole(AnchorWhole(uR"(\+?\d+)"_s));
-    static const QRegularExpression Typed(AnchorWhole(uR"(\+?\d*)"_s));
+    static const QRegularExpression Whole(Compiled(uR"(\+?\d+)"_s));
+    static const QRegularExpression Typed(Compiled(uR"(\+?\d*)"_s));
     return Matches(Partial ? Typed : Whole, Text);
 }
 
 bool IsEmail(const QString &Text, bool Partial)
 {
     static const QRegularExpression Whole(
-        AnchorWhole(uR"([\-\dA-Z_a-z]+(\.[\-\dA-Z_a-z]+)*@[\-\dA-Z_a-z]+(\.[\-\dA-Z_a-z]+)*\.[A-Za-z]{2,})"_s));
-    static const QRegularExpression Typed(AnchorWhole(uR"([\-\.\dA-Z_a-z]*@?[\-\.\dA-Z_a-z]*)"_s));
+        Compiled(uR"([\-\dA-Z_a-z]+(\.[\-\dA-Z_a-z]+)*@[\-\dA-Z_a-z]+(\.[\-\dA-Z_a-z]+)*\.[A-Za-z]{2,})"_s));
+    static const QRegularExpression Typed(Compiled(uR"([\-\.\dA-Z_a-z]*@?[\-\.\dA-Z_a-z]*)"_s));
     return Matches(Partial ? Typed : Whole, Text);
 }
 

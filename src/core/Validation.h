@@ -6,11 +6,11 @@
 // True when Pattern matches the whole of Text. Patterns use the syntax of QRegularExpression with its
 // default options: matching is case-sensitive and "\d" means an ASCII digit only.
 //
-// An empty pattern matches only the empty text. A pattern is wrapped as "^(?:" Pattern ")$" unless it
-// already starts with "^" and ends with an unescaped "$", in which case it is used as it stands. A pattern
-// that carries only one of the two anchors has that anchor taken off before it is wrapped, so "^ab" and
-// "ab$" both behave like "ab". The group does not capture, so back references inside the pattern keep their
-// numbers.
+// An empty pattern matches only the empty text. A pattern is wrapped as "^(?:" Pattern ")" unless it
+// already starts with "^" and ends with an unescaped "$"; a pattern that carries only one of the two anchors
+// has that anchor taken off before it is wrapped, so "^ab" and "ab$" both behave like "ab". The group does not
+// capture, so back references inside the pattern keep their numbers. The end is anchored with "\z" (a
+// closing "$" is replaced by it): "$" alone would also accept a text with one more line feed at its end.
 bool MatchesWhole(const QString &Text, const QString &Pattern);
 
 // An optional "+" and then digits. Partial accepts what may still grow into a phone while it is typed: the

@@ -85,6 +85,8 @@ void *THttpTransport::Handle()
         FCurl = curl_easy_init();
         if (FCurl == nullptr)
             throw EHttpError(u"Не удалось создать HTTP-соединение"_s);
+        // The handle keeps these for every request it makes; a changed proxy makes a new handle.
+        ApplyCommonOptions(FCurl);
     }
     return FCurl;
 }
@@ -121,7 +123,6 @@ void THttpTransport::ApplyCommonOptions(void *Handle)
 THttpResponse THttpTransport::Post(const QString &Url, const QByteArray &Body, const QList<QByteArray> &Headers)
 {
     CURL *Curl = static_cast<CURL *>(Handle());
-    ApplyCommonOptions(Curl);
 
     THeaderList HeaderList;
     for (const QByteArray &Line : Headers)

@@ -1,5 +1,7 @@
 #include "core/MessageText.h"
 
+#include "tests/core/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -27,16 +29,16 @@ TEST_P(NormalizeMessageTextTest, KeepsLines)
     EXPECT_EQ(NormalizeMessageText(GetParam().Input), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NormalizeMessageTextTest,
-    testing::Values(TTextCase{"MixedBreaksAndTrailingBlanks", u"a  \r\nb\rc \n\n"_s, u"a\nb\nc"_s},
-                    TTextCase{"OnlyBreaksAndBlanks", u" \r\n \n\r "_s, QString()},
-                    TTextCase{"EmptyLinesInsideKept", u"a\r\n\r\nb"_s, u"a\n\nb"_s},
-                    TTextCase{"CrCrLfIsTwoBreaks", u"a\r\r\nb"_s, u"a\n\nb"_s},
-                    TTextCase{"LeadingBlanksOfLineKept", u"a\n  b"_s, u"a\n  b"_s},
-                    TTextCase{"LeadingBreaksKept", u"\r\nx"_s, u"\nx"_s},
-                    TTextCase{"TabsAreNotBlanks", u"a\t\nb\t"_s, u"a\t\nb\t"_s}),
-    [](const testing::TestParamInfo<TTextCase> &Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NormalizeMessageTextTest,
+                         testing::Values(TTextCase{"MixedBreaksAndTrailingBlanks", u"a  \r\nb\rc \n\n"_s, u"a\nb\nc"_s},
+                                         TTextCase{"OnlyBreaksAndBlanks", u" \r\n \n\r "_s, QString()},
+                                         TTextCase{"EmptyLinesInsideKept", u"a\r\n\r\nb"_s, u"a\n\nb"_s},
+                                         TTextCase{"CrCrLfIsOneBreak", u"a\r\r\nb"_s, u"a\nb"_s},
+                                         TTextCase{"LfCrIsTwoBreaks", u"a\n\rb"_s, u"a\n\nb"_s},
+                                         TTextCase{"LeadingBlanksOfLineKept", u"a\n  b"_s, u"a\n  b"_s},
+                                         TTextCase{"LeadingBreaksKept", u"\r\nx"_s, u"\nx"_s},
+                                         TTextCase{"TabsAreNotBlanks", u"a\t\nb\t"_s, u"a\t\nb\t"_s}),
+                         [](const testing::TestParamInfo<TTextCase> &Info) { return std::string(Info.param.Name); });
 
 class JoinedMessageTextTest : public testing::TestWithParam<TTextCase>
 {
@@ -47,13 +49,12 @@ TEST_P(JoinedMessageTextTest, JoinsLines)
     EXPECT_EQ(NormalizeMessageText(GetParam().Input, true), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, JoinedMessageTextTest,
-    testing::Values(TTextCase{"MixedBreaksAndTrailingBlanks", u"a  \r\nb\rc \n\n"_s, u"a b c"_s},
-                    TTextCase{"EmptyLineGivesOneSpace", u"a\r\n\r\nb"_s, u"a b"_s},
-                    TTextCase{"IndentedLineKeepsItsBlanks", u"a\n  b"_s, u"a  b"_s},
-                    TTextCase{"LeadingBreakBecomesSpace", u"\nx"_s, u" x"_s}),
-    [](const testing::TestParamInfo<TTextCase> &Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, JoinedMessageTextTest,
+                         testing::Values(TTextCase{"MixedBreaksAndTrailingBlanks", u"a  \r\nb\rc \n\n"_s, u"a b c"_s},
+                                         TTextCase{"EmptyLineGivesOneSpace", u"a\r\n\r\nb"_s, u"a b"_s},
+                                         TTextCase{"IndentedLineKeepsItsBlanks", u"a\n  b"_s, u"a  b"_s},
+                                         TTextCase{"LeadingBreakBecomesSpace", u"\nx"_s, u" x"_s}),
+                         [](const testing::TestParamInfo<TTextCase> &Info) { return std::string(Info.param.Name); });
 
 TEST(EscapeLineBreaksTest, EscapesLineFeedsAndBackslashesOnly)
 {
@@ -82,8 +83,8 @@ TEST(UnescapeLineBreaksTest, ReadsPairs)
 
 TEST(EscapeLineBreaksTest, RoundTripsTextsWithoutCarriageReturns)
 {
-    const QString Texts[] = {QString(),  u"\\"_s,         u"\\n"_s,          u"\n\n"_s,
-                             u"a\\"_s,   u"\\\\\\N\n"_s,  u"Привет,\nмир \\ ok"_s, u"end\\\n"_s};
+    const QString Texts[] = {
+        QString(), u"\\"_s, u"\\n"_s, u"\n\n"_s, u"a\\"_s, u"\\\\\\N\n"_s, u"Привет,\nмир \\ ok"_s, u"end\\\n"_s};
     for (const QString &Text : Texts)
         EXPECT_EQ(UnescapeLineBreaks(EscapeLineBreaks(Text)), Text) << Text.toStdString();
 }
@@ -117,7 +118,7 @@ TEST(CountSmsPartsTest, UsesLatinAndUnicodeLimits)
 TEST(CountSmsPartsTest, EveryGsmExtensionCharacterMakesTheTextUnicode)
 {
     for (const QChar Ch : u"`[\\]^{|}~"_s)
-        EXPECT_EQ(CountSmsParts(QString(70, u'a') + Ch), 2) << Ch.unicode();
+        EXPECT_EQ(CountSmsParts(QString(70, u'a') + Ch), 2) << int(Ch.unicode());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/Phone.h"
 
+#include "tests/core/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;

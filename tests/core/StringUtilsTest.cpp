@@ -1,5 +1,7 @@
 #include "core/StringUtils.h"
 
+#include "tests/core/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -17,12 +19,9 @@ struct TSplitCase
 
 // TextBefore/TextAfter and the two cutting functions split a text in the same place, so one table serves all.
 const TSplitCase SplitCases[] = {
-    {"FirstOfTwo", u"a::b::c"_s, false, u"a"_s, u"b::c"_s},
-    {"LastOfTwo", u"a::b::c"_s, true, u"a::b"_s, u"c"_s},
-    {"FirstMissing", u"abc"_s, false, u"abc"_s, QString()},
-    {"LastMissing", u"abc"_s, true, QString(), u"abc"_s},
-    {"AtStart", u"::abc"_s, false, QString(), u"abc"_s},
-    {"AtEnd", u"abc::"_s, true, u"abc"_s, QString()},
+    {"FirstOfTwo", u"a::b::c"_s, false, u"a"_s, u"b::c"_s}, {"LastOfTwo", u"a::b::c"_s, true, u"a::b"_s, u"c"_s},
+    {"FirstMissing", u"abc"_s, false, u"abc"_s, QString()}, {"LastMissing", u"abc"_s, true, QString(), u"abc"_s},
+    {"AtStart", u"::abc"_s, false, QString(), u"abc"_s},    {"AtEnd", u"abc::"_s, true, u"abc"_s, QString()},
     {"Empty", QString(), false, QString(), QString()},
 };
 
@@ -91,12 +90,9 @@ TEST(NextTokenTest, EdgePositions)
         QString Token;
         int NextIndex;
     } Cases[] = {
-        {"ZeroIndex", u"abc"_s, 0, QString(), 0},
-        {"NegativeIndex", u"abc"_s, -3, QString(), 0},
-        {"PastTheEnd", u"abc"_s, 4, QString(), 0},
-        {"MiddleOfToken", u"abc,d"_s, 2, u"bc"_s, 5},
-        {"OnADelimiter", u"a,,d"_s, 2, QString(), 4},
-        {"TrailingDelimitersEndTheText", u"a,,"_s, 1, u"a"_s, 0},
+        {"ZeroIndex", u"abc"_s, 0, QString(), 0},     {"NegativeIndex", u"abc"_s, -3, QString(), 0},
+        {"PastTheEnd", u"abc"_s, 4, QString(), 0},    {"MiddleOfToken", u"abc,d"_s, 2, u"bc"_s, 5},
+        {"OnADelimiter", u"a,,d"_s, 2, QString(), 4}, {"TrailingDelimitersEndTheText", u"a,,"_s, 1, u"a"_s, 0},
     };
     for (const auto &Case : Cases) {
         int Index = Case.Index;

@@ -1,5 +1,7 @@
-#include "core/Exception.h"
 #include "core/Validation.h"
+
+#include "core/Exception.h"
+#include "tests/core/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,9 @@ TEST(MatchesWholeTest, AnchorsThePatternToTheWholeText)
         {"OnlyLeadingAnchorWhole", u"ab"_s, u"^ab"_s, true},
         {"OnlyTrailingAnchor", u"xab"_s, u"ab$"_s, false},
         {"OnlyTrailingAnchorWhole", u"ab"_s, u"ab$"_s, true},
+        {"FinalLineFeedIsNotIgnored", u"ab\n"_s, u"ab"_s, false},
+        {"FinalLineFeedIsNotIgnoredWithBothAnchors", u"ab\n"_s, u"^ab$"_s, false},
+        {"BothAnchorsWithAlternatives", u"ax"_s, u"^a|b$"_s, true},
         {"EscapedDollarIsLiteral", u"a$"_s, u"a\\$"_s, true},
         {"BackReferenceKeepsItsNumber", u"xx"_s, u"(x)\\1"_s, true},
         {"CaseSensitive", u"ABC"_s, u"abc"_s, false},
@@ -89,12 +94,9 @@ TEST(IsEmailTest, StrictCheck)
 TEST(IsEmailTest, PartialCheckAcceptsWhatIsBeingTyped)
 {
     const TMatchCase Cases[] = {
-        {"Empty", QString(), true},
-        {"LocalPartOnly", u"ivan.p"_s, true},
-        {"AtTyped", u"ivan@"_s, true},
-        {"DomainStarted", u"ivan@mail."_s, true},
-        {"TwoAts", u"a@b@"_s, false},
-        {"Blank", u"iv an"_s, false},
+        {"Empty", QString(), true},    {"LocalPartOnly", u"ivan.p"_s, true},
+        {"AtTyped", u"ivan@"_s, true}, {"DomainStarted", u"ivan@mail."_s, true},
+        {"TwoAts", u"a@b@"_s, false},  {"Blank", u"iv an"_s, false},
     };
     for (const auto &Case : Cases)
         EXPECT_EQ(IsEmail(Case.Text, true), Case.Expected) << Case.Name;
@@ -103,11 +105,16 @@ TEST(IsEmailTest, PartialCheckAcceptsWhatIsBeingTyped)
 TEST(IsValidRecipientPhoneTest, ElevenToThirteenDigits)
 {
     const TMatchCase Cases[] = {
-        {"TenDigits", u"9001234567"_s, false},          {"TenDigitsWithPlus", u"+9001234567"_s, false},
-        {"ElevenDigits", u"79001234567"_s, true},       {"ElevenDigitsWithPlus", u"+79001234567"_s, true},
-        {"TwelveDigits", u"380501234567"_s, true},      {"ThirteenDigitsWithPlus", u"+3805012345678"_s, true},
-        {"FourteenDigits", u"79001234567890"_s, false}, {"FourteenDigitsWithPlus", u"+79001234567890"_s, false},
-        {"LonePlus", u"+"_s, false},                    {"Formatted", u"+7 900 123-45-67"_s, false},
+        {"TenDigits", u"9001234567"_s, false},
+        {"TenDigitsWithPlus", u"+9001234567"_s, false},
+        {"ElevenDigits", u"79001234567"_s, true},
+        {"ElevenDigitsWithPlus", u"+79001234567"_s, true},
+        {"TwelveDigits", u"380501234567"_s, true},
+        {"ThirteenDigitsWithPlus", u"+3805012345678"_s, true},
+        {"FourteenDigits", u"79001234567890"_s, false},
+        {"FourteenDigitsWithPlus", u"+79001234567890"_s, false},
+        {"LonePlus", u"+"_s, false},
+        {"Formatted", u"+7 900 123-45-67"_s, false},
     };
     for (const auto &Case : Cases)
         EXPECT_EQ(IsValidRecipientPhone(Case.Text), Case.Expected) << Case.Name;

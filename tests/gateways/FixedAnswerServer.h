@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
@@ -26,7 +27,8 @@ public:
         });
         FPort = FServer.bind_to_any_port("127.0.0.1");
         FThread = std::thread([this] { FServer.listen_after_bind(); });
-        FServer.wait_until_ready();
+        while (!FServer.is_running())
+            std::this_thread::yield();
     }
     ~TFixedAnswerServer()
     {
@@ -45,8 +47,8 @@ public:
     // A well-formed answer of Operation whose result element holds Fields.
     static QByteArray SoapAnswer(const QByteArray &Operation, const QByteArray &Fields)
     {
-        return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-               "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><" +
+        return QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                          "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><") +
                Operation + "Response xmlns=\"urn:x\"><" + Operation + "Result>" + Fields + "</" + Operation +
                "Result></" + Operation + "Response></soap:Body></soap:Envelope>";
     }

@@ -268,11 +268,14 @@ TEST_F(ZeqSmsGatewayTest, TransportFailuresAreOffline)
         const char *Name;
         TSandboxFault::TKind Kind;
         int DelayMs;
+        int Count;
     } Cases[] = {
-        {"http 500", TSandboxFault::TKind::HttpStatus, 0},
-        {"dropped connection", TSandboxFault::TKind::DropConnection, 0},
-        {"empty body", TSandboxFault::TKind::EmptyBody, 0},
-        {"stalled answer", TSandboxFault::TKind::Delay, 3500},
+        {"http 500", TSandboxFault::TKind::HttpStatus, 0, 1},
+        // A kept-alive connection that dies unanswered is tried once more on a fresh one, so the
+        // sandbox drops both.
+        {"dropped connection", TSandboxFault::TKind::DropConnection, 0, 2},
+        {"empty body", TSandboxFault::TKind::EmptyBody, 0, 1},
+        {"stalled answer", TSandboxFault::TKind::Delay, 3500, 1},
     };
     auto Gateway = NewGateway(THttpOptions{{}, 5, 1});
     for (const auto &Case : Cases) {
@@ -280,6 +283,7 @@ TEST_F(ZeqSmsGatewayTest, TransportFailuresAreOffline)
         TSandboxFault Fault;
         Fault.Kind = Case.Kind;
         Fault.DelayMs = Case.DelayMs;
+        Fault.Count = Case.Count;
         Sandbox->InjectFault(Fault);
         const TOutcome Got = Outcome([&] { Gateway->GetRoubleBalance(); });
         EXPECT_EQ(Got.Class, u"ESMSOffline"_s);

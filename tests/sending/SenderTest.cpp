@@ -67,7 +67,7 @@ TEST_F(SenderTest, MessagesAndPhonesAreCheckedBeforeAnythingIsSent)
     TSender Sender(Deployment);
     InitializeGateway(Sender);
     for (const auto &Case : Cases) {
-        SCOPED_TRACE((Case.Text + u" / "_s + Case.Phone).toStdString());
+        SCOPED_TRACE(QString(Case.Text + u" / "_s + Case.Phone).toStdString());
         Sandbox->ClearRequests();
         QString Error;
         int SentCount = 0;
