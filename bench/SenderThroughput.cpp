@@ -9,11 +9,10 @@
 
 #include <QCoreApplication>
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <curl/curl.h>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -106,7 +105,7 @@ int main(int argc, char **argv)
     TSender Sender(Deployment);
     Sender.Initialize(TSMSGatewayProperties{u"bench"_s, u"bench"_s, {}, {}, {}, u"TESTSMS"_s});
 
-    RawRate(Sandbox, PerRound / 10 + 1);  // warm-up of both paths
+    RawRate(Sandbox, PerRound / 10 + 1); // warm-up of both paths
     SenderRate(Sender, PerRound / 10 + 1);
     std::vector<double> Raw, Sent, Ratios;
     for (int Round = 0; Round < Rounds; ++Round) {

@@ -14,9 +14,9 @@ class TForwardingProxy
 public:
     struct TEntry
     {
-        QByteArray Method;               // "CONNECT", "POST", ...
-        QByteArray Target;               // "127.0.0.1:443" or "http://127.0.0.1:8080/SMSWebService.asmx"
-        QByteArray ProxyAuthorization;   // the header's value, empty when absent
+        QByteArray Method;             // "CONNECT", "POST", ...
+        QByteArray Target;             // "127.0.0.1:443" or "http://127.0.0.1:8080/SMSWebService.asmx"
+        QByteArray ProxyAuthorization; // the header's value, empty when absent
         bool Allowed = false;
     };
 
@@ -26,12 +26,12 @@ public:
     TForwardingProxy &operator=(const TForwardingProxy &) = delete;
 
     void SetCredentials(const QString &UserName, const QString &Password);
-    bool Start();                        // listens on a free loopback port
+    bool Start(); // listens on a free loopback port
     void Stop();
     quint16 Port() const;
-    QString Address() const;             // "127.0.0.1:<port>"
-    QList<TEntry> Entries() const;       // every request line received, in order
-    int ConnectionCount() const;         // client connections accepted
+    QString Address() const;       // "127.0.0.1:<port>"
+    QList<TEntry> Entries() const; // every request line received, in order
+    int ConnectionCount() const;   // client connections accepted
 
 private:
     class TImpl;

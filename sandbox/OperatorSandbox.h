@@ -23,22 +23,22 @@ struct TSandboxAccount
     QString Password;
     bool Enabled = true;
     Currency Balance;
-    Currency Tariff;                // price of one SMS part
-    QStringList SenderAddresses;    // permitted, besides "TESTSMS" which every account has
-    QStringList PendingAddresses;   // submitted for moderation, not yet permitted
+    Currency Tariff;              // price of one SMS part
+    QStringList SenderAddresses;  // permitted, besides "TESTSMS" which every account has
+    QStringList PendingAddresses; // submitted for moderation, not yet permitted
 };
 
 struct TSandboxMessage
 {
     QString MessageID;
     QString UserName;
-    QString Phone;       // as received in destNumber
+    QString Phone; // as received in destNumber
     QString Sender;
     QString Text;
     bool IsFlash = false;
     int LifeTimeMinutes = 0;
     int Segments = 0;
-    QDateTime SentAt;    // UTC
+    QDateTime SentAt; // UTC
 };
 
 // One request as the server received it.
@@ -46,12 +46,12 @@ struct TRecordedRequest
 {
     QString Method;
     QString Path;
-    QString Operation;   // the SOAP operation named by the body, empty when there is none
+    QString Operation; // the SOAP operation named by the body, empty when there is none
     QList<QPair<QByteArray, QByteArray>> Headers;
     QByteArray Body;
-    int RemotePort = 0;  // the client's port: equal ports mean one kept-alive connection
+    int RemotePort = 0; // the client's port: equal ports mean one kept-alive connection
 
-    QByteArray Header(const QByteArray &Name) const;  // first header of that name (any case), empty if none
+    QByteArray Header(const QByteArray &Name) const; // first header of that name (any case), empty if none
 };
 
 // A misbehaviour to show the next matching request(s).
@@ -59,30 +59,30 @@ struct TSandboxFault
 {
     enum class TKind
     {
-        ResultCode,      // answer normally shaped, with <Result> set to ResultCode
-        HttpStatus,      // answer with HttpStatus and a SOAP fault body
-        DropConnection,  // close the connection without any answer
-        EmptyBody,       // 200 with an empty body
-        Delay,           // wait DelayMs, then answer normally
+        ResultCode,     // answer normally shaped, with <Result> set to ResultCode
+        HttpStatus,     // answer with HttpStatus and a SOAP fault body
+        DropConnection, // close the connection without any answer
+        EmptyBody,      // 200 with an empty body
+        Delay,          // wait DelayMs, then answer normally
     };
     TKind Kind = TKind::ResultCode;
     QString ResultCode;
     int HttpStatus = 500;
     int DelayMs = 0;
-    QString Operation;   // only requests of this SOAP operation; empty = any request
-    int Count = 1;       // how many matching requests it applies to
+    QString Operation; // only requests of this SOAP operation; empty = any request
+    int Count = 1;     // how many matching requests it applies to
 };
 
 struct TSandboxOptions
 {
-    quint16 Port = 0;            // 0 = a free port
+    quint16 Port = 0; // 0 = a free port
     bool Https = false;
-    QString CertFile;            // PEM server certificate (chain) for Https
-    QString KeyFile;             // PEM private key for Https
-    QString StateFile;           // when set: state is loaded from and saved to this file
+    QString CertFile;  // PEM server certificate (chain) for Https
+    QString KeyFile;   // PEM private key for Https
+    QString StateFile; // when set: state is loaded from and saved to this file
     QString Namespace = QStringLiteral("http://sandbox.pelicast.invalid/sms/");
-    std::chrono::milliseconds DeliveryDelay{0};  // time after which a sent message reports its final state
-    int MaxSegments = 10;        // more parts than this: TooLongMessage
+    std::chrono::milliseconds DeliveryDelay{0}; // time after which a sent message reports its final state
+    int MaxSegments = 10;                       // more parts than this: TooLongMessage
 };
 
 class TOperatorSandbox
@@ -91,7 +91,7 @@ public:
     static constexpr const char *DemoUserName = "demo";
     static constexpr const char *DemoPassword = "demo";
     static Currency DemoBalance() { return Currency::FromInteger(500); }
-    static Currency DemoTariff() { return Currency::FromUnits(25000); }  // 2.50 a part
+    static Currency DemoTariff() { return Currency::FromUnits(25000); } // 2.50 a part
 
     explicit TOperatorSandbox(TSandboxOptions Options = {});
     ~TOperatorSandbox();
@@ -102,24 +102,24 @@ public:
     bool Start();
     void Stop();
     quint16 Port() const;
-    QString BaseUrl() const;     // "http://127.0.0.1:<port>" or "https://127.0.0.1:<port>"
+    QString BaseUrl() const; // "http://127.0.0.1:<port>" or "https://127.0.0.1:<port>"
     QString Namespace() const;
     QString ErrorText() const;
 
     // Accounts.
-    void AddAccount(const TSandboxAccount &Account);  // replaces an account of the same name
+    void AddAccount(const TSandboxAccount &Account); // replaces an account of the same name
     void AddDemoAccount();
     std::optional<TSandboxAccount> Account(const QString &UserName) const;
     void SetBalance(const QString &UserName, Currency Balance);
     void SetEnabled(const QString &UserName, bool Enabled);
     void ApproveAddress(const QString &UserName, const QString &Address);
-    void SetBlockedWords(const QStringList &Words);     // texts containing one: MessageBlocked
+    void SetBlockedWords(const QStringList &Words); // texts containing one: MessageBlocked
 
     // Messages and delivery.
     QList<TSandboxMessage> Messages() const;
     void SetDeliveryDelay(std::chrono::milliseconds Delay);
-    void SetUndeliverable(const QString &Phone);        // messages to it end as "Undelivered"
-    QString MessageState(const QString &MessageID) const;  // the state GetMessageStatus would answer now
+    void SetUndeliverable(const QString &Phone);          // messages to it end as "Undelivered"
+    QString MessageState(const QString &MessageID) const; // the state GetMessageStatus would answer now
 
     // Driving and watching.
     void InjectFault(const TSandboxFault &Fault);

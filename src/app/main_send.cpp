@@ -51,18 +51,18 @@ int main(int argc, char **argv)
         Out << Operator.SandboxNotice() << Qt::endl;
 
     TSMSGatewayProperties Properties;
-    Properties.UserName = Parser.isSet(u"login"_s) ? Parser.value(u"login"_s)
-                                                  : QString::fromLatin1(TOperatorSandbox::DemoUserName);
-    Properties.Password = Parser.isSet(u"login"_s) ? Parser.value(u"password"_s)
-                                                  : QString::fromLatin1(TOperatorSandbox::DemoPassword);
+    Properties.UserName =
+        Parser.isSet(u"login"_s) ? Parser.value(u"login"_s) : QString::fromLatin1(TOperatorSandbox::DemoUserName);
+    Properties.Password =
+        Parser.isSet(u"login"_s) ? Parser.value(u"password"_s) : QString::fromLatin1(TOperatorSandbox::DemoPassword);
     Properties.Address = Parser.value(u"address"_s);
     Properties.Proxy = Parser.value(u"proxy"_s);
 
     TSender Sender(Operator.Deployment());
     try {
         Sender.Initialize(Properties);
-        Out << "Balance: " << Sender.GetRoubleBalance().ToString2() << ", price of one part: "
-            << Sender.GetTariff().ToString2() << Qt::endl;
+        Out << "Balance: " << Sender.GetRoubleBalance().ToString2()
+            << ", price of one part: " << Sender.GetTariff().ToString2() << Qt::endl;
         int SentCount = 0;
         QString MessageId;
         Sender.SendRoubleMessage(Parser.value(u"text"_s), Parser.value(u"phone"_s), SentCount, MessageId);

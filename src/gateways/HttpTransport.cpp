@@ -3,12 +3,11 @@
 #include <QFile>
 
 #include <curl/curl.h>
+#include <mutex>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
-
-#include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -149,8 +148,8 @@ THttpResponse THttpTransport::Post(const QString &Url, const QByteArray &Body, c
     curl_easy_setopt(Curl, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(Curl, CURLOPT_POSTFIELDS, nullptr);
     if (Code != CURLE_OK) {
-        const QString Detail = ErrorBuffer[0] != 0 ? QString::fromUtf8(ErrorBuffer)
-                                                   : QString::fromUtf8(curl_easy_strerror(Code));
+        const QString Detail =
+            ErrorBuffer[0] != 0 ? QString::fromUtf8(ErrorBuffer) : QString::fromUtf8(curl_easy_strerror(Code));
         throw EHttpError(Detail);
     }
     curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &Response.Status);

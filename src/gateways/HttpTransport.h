@@ -24,7 +24,7 @@ inline THttpOptions HttpOptionsOf(const TDeployment &Deployment)
 
 struct THttpProxy
 {
-    QString Address;                // "host:port"; empty = no proxy at all (also none from the environment)
+    QString Address; // "host:port"; empty = no proxy at all (also none from the environment)
     QString UserName;
     QString Password;
 

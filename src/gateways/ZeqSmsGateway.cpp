@@ -11,10 +11,10 @@ namespace {
 
 enum class TErrorClass
 {
-    Message,     // ESMSException
-    Fatal,       // ESMSFatalException
-    FinalFatal,  // ESMSFinalFatalException
-    NoCredits,   // ESMSNotEnoughCredits
+    Message,    // ESMSException
+    Fatal,      // ESMSFatalException
+    FinalFatal, // ESMSFinalFatalException
+    NoCredits,  // ESMSNotEnoughCredits
 };
 
 struct TResultCode
@@ -311,7 +311,8 @@ void TZEQSMSGateway::SendRoubleMessage(const QString &AText, const QString &APho
     SentCount = 0;
     MessageIds.clear();
     CheckUserName();
-    if (LifeTimeInHours > std::numeric_limits<int>::max() / 60 || LifeTimeInHours < std::numeric_limits<int>::min() / 60)
+    if (LifeTimeInHours > std::numeric_limits<int>::max() / 60 ||
+        LifeTimeInHours < std::numeric_limits<int>::min() / 60)
         throw EOverflow(Translate("Переполнение при вычислении срока жизни сообщения"));
     const QString Phone = APhone.startsWith(u'+') ? APhone.mid(1) : APhone;
     QList<TElement> Elements = Credentials();

@@ -43,7 +43,7 @@ private:
     struct TElement
     {
         QString Name;
-        QString Value;  // as written into the envelope (already escaped where it must be)
+        QString Value; // as written into the envelope (already escaped where it must be)
     };
 
     void CheckUserName() const;

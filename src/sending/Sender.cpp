@@ -11,8 +11,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 TSender::TSender(const TDeployment &Deployment)
-    : FSMSGateway(
-          std::make_unique<TZEQSMSGateway>(Deployment.GatewayHost, Deployment.GatewayNamespace, HttpOptionsOf(Deployment)))
+    : FSMSGateway(std::make_unique<TZEQSMSGateway>(Deployment.GatewayHost, Deployment.GatewayNamespace,
+                                                   HttpOptionsOf(Deployment)))
 {
 }
 

@@ -25,16 +25,16 @@ struct TSMSGatewayProperties
     QString Proxy;
     QString ProxyUserName;
     QString ProxyPassword;
-    QString Address;  // the sender address shown to recipients
+    QString Address; // the sender address shown to recipients
 };
 
 struct TGSMModemProperties
 {
-    QString ComPort;  // empty: find the modem automatically
+    QString ComPort; // empty: find the modem automatically
     int BaudRate = 57600;
     int Parity = 0;
     int FlowControl = 0;
-    QString LogFileName;  // empty: no modem trace log
+    QString LogFileName; // empty: no modem trace log
 };
 
 using TStartProgressEvent = std::function<void(int Max)>;

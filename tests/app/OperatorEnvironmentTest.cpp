@@ -1,4 +1,5 @@
 #include "app/OperatorEnvironment.h"
+
 #include "core/Folders.h"
 #include "sandbox/OperatorSandbox.h"
 #include "sending/Sender.h"
@@ -36,9 +37,11 @@ TEST(DeploymentTest, ReadsEveryKeyWithoutRegardToCase)
                                        "OperatorName=Пример\n"
                                        "Dealer=d42\n"
                                        "[TLS]\n"
-                                       "CaFile=" + CaFile.toUtf8() + "\n"
-                                       "[Network]\n"
-                                       "ConnectTimeout=3\n");
+                                       "CaFile=" +
+                                           CaFile.toUtf8() +
+                                           "\n"
+                                           "[Network]\n"
+                                           "ConnectTimeout=3\n");
     QString Error;
     const std::optional<TDeployment> Deployment = TDeployment::Load(FileName, &Error);
     ASSERT_TRUE(Deployment) << Error.toStdString();

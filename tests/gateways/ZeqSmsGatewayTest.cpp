@@ -1,5 +1,6 @@
-#include "FixedAnswerServer.h"
 #include "gateways/ZeqSmsGateway.h"
+
+#include "FixedAnswerServer.h"
 #include "sandbox/ForwardingProxy.h"
 #include "sending/SmsErrors.h"
 #include "tests/support/SandboxFixture.h"
@@ -104,7 +105,7 @@ TEST_F(ZeqSmsGatewayTest, EnvelopesAreByteExact)
     for (const auto &Case : Cases) {
         SCOPED_TRACE(Case.Operation.toStdString());
         Sandbox->ClearRequests();
-        Outcome(Case.Call);  // the answers are checked elsewhere; only the request matters here
+        Outcome(Case.Call); // the answers are checked elsewhere; only the request matters here
         const QList<TRecordedRequest> Requests = Sandbox->Requests();
         ASSERT_EQ(Requests.size(), 1);
         EXPECT_EQ(Requests[0].Method, u"POST"_s);
@@ -157,7 +158,7 @@ TEST_F(ZeqSmsGatewayTest, SenderAddressesComeFirstAndModerationQueuesNewOnes)
     Gateway->AddAddressWithModeration(u"Shop"_s);
     QStringList Addresses{u"existing"_s};
     Gateway->GetAddresses(Addresses);
-    EXPECT_EQ(Addresses, (QStringList{u"TESTSMS"_s, u"existing"_s}));  // still waiting for the moderator
+    EXPECT_EQ(Addresses, (QStringList{u"TESTSMS"_s, u"existing"_s})); // still waiting for the moderator
 
     Sandbox->ApproveAddress(DemoUser(), u"Shop"_s);
     Addresses = QStringList{u"existing"_s};
@@ -205,7 +206,7 @@ TEST_F(ZeqSmsGatewayTest, EveryResultCodeRaisesItsClassAndMessage)
         {u"Unknown"_s, u"ESMSFatalException"_s, Unexpected},
         {u"Error"_s, u"ESMSFatalException"_s, Unexpected},
         {u"Maintenance"_s, u"ESMSFatalException"_s, Unexpected},
-        {u"invalidbalance"_s, u"ESMSFatalException"_s, Unexpected},  // codes are compared exactly
+        {u"invalidbalance"_s, u"ESMSFatalException"_s, Unexpected}, // codes are compared exactly
         {u""_s, u"ESMSFatalException"_s, Unexpected},
     };
     auto Gateway = NewGateway();
@@ -230,9 +231,9 @@ TEST_F(ZeqSmsGatewayTest, RealRefusalsOfTheOperatorArriveAsTheirClasses)
     int SentCount = 0;
     QString MessageId;
     Sandbox->SetBalance(DemoUser(), Currency::FromUnits(1));
-    EXPECT_EQ(Outcome([&] { Gateway->SendRoubleMessage(u"x"_s, u"79001234567"_s, false, SentCount, 1, MessageId); })
-                  .Class,
-              u"ESMSNotEnoughCredits"_s);
+    EXPECT_EQ(
+        Outcome([&] { Gateway->SendRoubleMessage(u"x"_s, u"79001234567"_s, false, SentCount, 1, MessageId); }).Class,
+        u"ESMSNotEnoughCredits"_s);
     Gateway->SetPassword(u"wrong"_s);
     EXPECT_EQ(Outcome([&] { Gateway->GetTariff(); }).Class, u"ESMSFinalFatalException"_s);
 }
@@ -314,7 +315,7 @@ TEST_F(ZeqSmsGatewayTest, OneConnectionServesManyRequestsUntilTheProxyChanges)
         Ports.insert(Request.RemotePort);
     EXPECT_EQ(Ports.size(), 1);
 
-    Gateway->SetProxy(QString());  // unchanged: the connection stays
+    Gateway->SetProxy(QString()); // unchanged: the connection stays
     EXPECT_TRUE(Gateway->HasTransport());
     Gateway->SetProxy(Proxy.Address());
     EXPECT_FALSE(Gateway->HasTransport());
@@ -436,9 +437,9 @@ TEST(ZeqSmsGatewayAnswerTest, ReadsNumbersAndListsAsTheServiceWritesThem)
         "SendRoubleMessage", "<Result>OK</Result><MessageID>m1</MessageID><SegmentsNumber>two</SegmentsNumber>"));
     int SentCount = 7;
     QString MessageId = u"stale"_s;
-    EXPECT_EQ(Outcome([&] { Gateway.SendRoubleMessage(u"x"_s, u"79001234567"_s, false, SentCount, 1, MessageId); })
-                  .Class,
-              u"EConvertError"_s);
+    EXPECT_EQ(
+        Outcome([&] { Gateway.SendRoubleMessage(u"x"_s, u"79001234567"_s, false, SentCount, 1, MessageId); }).Class,
+        u"EConvertError"_s);
     EXPECT_EQ(SentCount, 0);
 }
 
@@ -448,11 +449,9 @@ TEST(ZeqSmsGatewayTextTest, ExtractBetweenAndEscaping)
     {
         QString Text, Open, Close, Expected;
     } Cases[] = {
-        {u"<a>1</a><a>2</a>"_s, u"<a>"_s, u"</a>"_s, u"1"_s},
-        {u"<a>1"_s, u"<a>"_s, u"</a>"_s, u""_s},
-        {u"</a><a>x"_s, u"<a>"_s, u"</a>"_s, u""_s},  // a close before the open does not count
-        {u"no tags"_s, u"<a>"_s, u"</a>"_s, u""_s},
-        {u"<a></a>"_s, u"<a>"_s, u"</a>"_s, u""_s},
+        {u"<a>1</a><a>2</a>"_s, u"<a>"_s, u"</a>"_s, u"1"_s}, {u"<a>1"_s, u"<a>"_s, u"</a>"_s, u""_s},
+        {u"</a><a>x"_s, u"<a>"_s, u"</a>"_s, u""_s}, // a close before the open does not count
+        {u"no tags"_s, u"<a>"_s, u"</a>"_s, u""_s},           {u"<a></a>"_s, u"<a>"_s, u"</a>"_s, u""_s},
     };
     for (const auto &Case : Cases)
         EXPECT_EQ(TZEQSMSGateway::ExtractBetween(Case.Text, Case.Open, Case.Close), Case.Expected)

@@ -1,4 +1,5 @@
 #include "sending/Sender.h"
+
 #include "sending/SmsErrors.h"
 #include "tests/support/SandboxFixture.h"
 
@@ -50,10 +51,10 @@ TEST_F(SenderTest, MessagesAndPhonesAreCheckedBeforeAnythingIsSent)
     {
         QString Text;
         QString Phone;
-        QString Error;  // empty: accepted
+        QString Error; // empty: accepted
     } Cases[] = {
         {u" \t\r\n "_s, u"+79001234567"_s, EmptyMessage},
-        {u""_s, u"bad"_s, EmptyMessage},  // the text is checked first
+        {u""_s, u"bad"_s, EmptyMessage}, // the text is checked first
         {u"Hi"_s, u"+7900123456"_s, BadPhone},
         {u"Hi"_s, u"7900123456"_s, BadPhone},
         {u"Hi"_s, u"+7 900 123-45-67"_s, BadPhone},
@@ -112,7 +113,8 @@ TEST_F(SenderTest, SendsThroughTheGatewayWithTheDefaultLifeTime)
     QStringList Addresses;
     Sender.GetAddresses(Addresses);
     EXPECT_EQ(Addresses, QStringList{u"TESTSMS"_s});
-    EXPECT_EQ(Sender.GetErrorMsg(u"InvalidBalance"_s), u"Недостаточный баланс\r\nПополните баланс и завершите рассылку."_s);
+    EXPECT_EQ(Sender.GetErrorMsg(u"InvalidBalance"_s),
+              u"Недостаточный баланс\r\nПополните баланс и завершите рассылку."_s);
     EXPECT_EQ(Sender.GetErrorMsg(u"Anything else"_s), QString());
 
     Sender.Finalize();

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 // A running sandbox operator with the demo account, and the deployment that points at it.
