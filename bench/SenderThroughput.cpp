@@ -109,8 +109,14 @@ int main(int argc, char **argv)
     SenderRate(Sender, PerRound / 10 + 1);
     std::vector<double> Raw, Sent, Ratios;
     for (int Round = 0; Round < Rounds; ++Round) {
-        Raw.push_back(RawRate(Sandbox, PerRound));
-        Sent.push_back(SenderRate(Sender, PerRound));
+        // Each round swaps which of the two goes first.
+        if (Round % 2 == 0) {
+            Raw.push_back(RawRate(Sandbox, PerRound));
+            Sent.push_back(SenderRate(Sender, PerRound));
+        } else {
+            Sent.push_back(SenderRate(Sender, PerRound));
+            Raw.push_back(RawRate(Sandbox, PerRound));
+        }
         Ratios.push_back(Sent.back() / Raw.back());
         std::printf("round %d: raw %.0f req/s, sender %.0f msg/s, ratio %.3f\n", Round + 1, Raw.back(), Sent.back(),
                     Ratios.back());
