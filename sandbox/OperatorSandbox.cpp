@@ -352,6 +352,7 @@ public:
     {
         LoadState();
     }
+    ~TImpl() { StopSaving(); }
 
     bool Start();
     void Stop();
@@ -364,7 +365,10 @@ public:
     };
     TAnswer Execute(const TCall &Call); // with FMutex held
     QString StateOf(const TSandboxMessage &Message) const;
-    void SaveState(); // with FMutex held
+    void SaveState();      // with FMutex held
+    void WriteStateFile(); // with FMutex held
+    void SaveLater();
+    void StopSaving();
     void LoadState();
     std::optional<TSandboxFault> TakeFault(const QString &Operation, bool IsCall);
     bool Pause(int Milliseconds);
@@ -382,6 +386,15 @@ public:
     QList<TSandboxFault> FFaults;
     QList<TRecordedRequest> FRequests;
     QString FErrorText;
+
+    // The state file is rewritten at most every SaveInterval; changes in between are written by the
+    // saver thread, and whatever is left when the sandbox goes away.
+    static constexpr std::chrono::milliseconds SaveInterval{250};
+    bool FStateDirty = false;
+    bool FSaverStopping = false;
+    std::chrono::steady_clock::time_point FLastSave;
+    std::condition_variable FSaverCondition;
+    std::thread FSaver;
 
     std::unique_ptr<httplib::Server> FServer;
     std::thread FThread;
@@ -679,6 +692,47 @@ void TOperatorSandbox::TImpl::SaveState()
 {
     if (FOptions.StateFile.isEmpty())
         return;
+    FStateDirty = true;
+    if (std::chrono::steady_clock::now() - FLastSave >= SaveInterval) {
+        WriteStateFile();
+        return;
+    }
+    if (!FSaver.joinable())
+        FSaver = std::thread([this] { SaveLater(); });
+    FSaverCondition.notify_all();
+}
+
+void TOperatorSandbox::TImpl::SaveLater()
+{
+    std::unique_lock Lock(FMutex);
+    while (!FSaverStopping) {
+        FSaverCondition.wait(Lock, [this] { return FSaverStopping || FStateDirty; });
+        if (FSaverStopping)
+            break;
+        FSaverCondition.wait_until(Lock, FLastSave + SaveInterval, [this] { return FSaverStopping; });
+        if (FStateDirty)
+            WriteStateFile();
+    }
+}
+
+void TOperatorSandbox::TImpl::StopSaving()
+{
+    {
+        std::lock_guard Lock(FMutex);
+        FSaverStopping = true;
+    }
+    FSaverCondition.notify_all();
+    if (FSaver.joinable())
+        FSaver.join();
+    std::lock_guard Lock(FMutex);
+    if (FStateDirty)
+        WriteStateFile();
+}
+
+void TOperatorSandbox::TImpl::WriteStateFile()
+{
+    FStateDirty = false;
+    FLastSave = std::chrono::steady_clock::now();
     QJsonArray Accounts;
     for (const TSandboxAccount &Account : std::as_const(FAccounts)) {
         Accounts.append(QJsonObject{

@@ -84,6 +84,17 @@ public:
     void StopMessagesProcessing();
     QString GetErrorMsg(const QString &ErrorText) const;
 
+    // Sends the messages of the text files found at FilePaths (folders, file names or wildcard
+    // patterns), oldest file first; processed files (or their processed lines) are copied to
+    // CopyFilesToDirName when it is not empty and removed when DeleteFiles is set. Every step goes to
+    // OnWriteToLog. Throws EFileActionError when a processed file cannot be copied or deleted.
+    void SendMessagesFromFiles(const QStringList &FilePaths, const QString &CopyFilesToDirName, bool DeleteFiles,
+                               int SendDelay, int SendRetryCount, int SendRetryDelay, int SendError500Severity,
+                               const TWriteToLogEvent &OnWriteToLog);
+    void SendMessagesFromFiles(const QString &FilePath, const QString &CopyFilesToDirName, bool DeleteFiles,
+                               int SendDelay, int SendRetryCount, int SendRetryDelay, int SendError500Severity,
+                               const TWriteToLogEvent &OnWriteToLog);
+
     // The web gateway client, for the operations that need it directly.
     TSMSGateway &SMSGateway() { return *FSMSGateway; }
 

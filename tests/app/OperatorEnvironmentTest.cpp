@@ -90,26 +90,28 @@ TEST(OperatorEnvironmentTest, WithoutAnOperatorTheEmbeddedSandboxServesTheDemoAc
     qputenv("XDG_DATA_HOME", Home.path().toUtf8());
     ComputeFolders();
 
-    TOperatorEnvironment Operator;
     QString Error;
-    ASSERT_TRUE(Operator.Open(Home.filePath(u"absent.ini"_s), &Error)) << Error.toStdString();
-    ASSERT_TRUE(Operator.UsesSandbox());
-    EXPECT_TRUE(Operator.SandboxNotice().contains(Operator.Deployment().GatewayHost));
-    EXPECT_TRUE(Operator.Deployment().GatewayHost.startsWith(u"http://127.0.0.1:"_s));
-
     QString MessageId;
     {
-        TSender Sender(Operator.Deployment());
-        Sender.Initialize(TSMSGatewayProperties{QString::fromLatin1(TOperatorSandbox::DemoUserName),
-                                                QString::fromLatin1(TOperatorSandbox::DemoPassword),
-                                                {},
-                                                {},
-                                                {},
-                                                u"TESTSMS"_s});
-        int SentCount = 0;
-        Sender.SendRoubleMessage(u"Проверка"_s, u"+79001234567"_s, SentCount, MessageId);
-        EXPECT_EQ(SentCount, 1);
-        EXPECT_EQ(Sender.GetRoubleBalance(), TOperatorSandbox::DemoBalance() - TOperatorSandbox::DemoTariff());
+        TOperatorEnvironment Operator;
+        ASSERT_TRUE(Operator.Open(Home.filePath(u"absent.ini"_s), &Error)) << Error.toStdString();
+        ASSERT_TRUE(Operator.UsesSandbox());
+        EXPECT_TRUE(Operator.SandboxNotice().contains(Operator.Deployment().GatewayHost));
+        EXPECT_TRUE(Operator.Deployment().GatewayHost.startsWith(u"http://127.0.0.1:"_s));
+
+        {
+            TSender Sender(Operator.Deployment());
+            Sender.Initialize(TSMSGatewayProperties{QString::fromLatin1(TOperatorSandbox::DemoUserName),
+                                                    QString::fromLatin1(TOperatorSandbox::DemoPassword),
+                                                    {},
+                                                    {},
+                                                    {},
+                                                    u"TESTSMS"_s});
+            int SentCount = 0;
+            Sender.SendRoubleMessage(u"Проверка"_s, u"+79001234567"_s, SentCount, MessageId);
+            EXPECT_EQ(SentCount, 1);
+            EXPECT_EQ(Sender.GetRoubleBalance(), TOperatorSandbox::DemoBalance() - TOperatorSandbox::DemoTariff());
+        }
     }
 
     // A later run of the program finds the message and the balance where the first one left them.
