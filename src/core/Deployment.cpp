@@ -52,6 +52,7 @@ std::optional<TDeployment> TDeployment::Load(const QString &FileName, QString *E
     Result.RemoteSupportUrl = Text(Operator, u"RemoteSupportUrl"_s, {});
     Result.Dealer = Text(Operator, u"Dealer"_s, Result.Dealer);
     Result.CustomerComments = Text(Operator, u"CustomerComments"_s, Result.CustomerComments);
+    Result.PlainHttpDownload = Ini.ReadBool(Operator, u"PlainHttpDownload"_s, false);
     Result.CaFile = Text(u"Tls"_s, u"CaFile"_s, {});
     Result.ConnectTimeoutSeconds = Ini.ReadInteger(u"Network"_s, u"ConnectTimeout"_s, Result.ConnectTimeoutSeconds);
     Result.StallTimeoutSeconds = Ini.ReadInteger(u"Network"_s, u"StallTimeout"_s, Result.StallTimeoutSeconds);

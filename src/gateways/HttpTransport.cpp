@@ -19,12 +19,6 @@ void InitializeCurlOnce()
     std::call_once(Once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t AppendToByteArray(char *Data, size_t Size, size_t Count, void *Target)
-{
-    static_cast<QByteArray *>(Target)->append(Data, static_cast<qsizetype>(Size * Count));
-    return Size * Count;
-}
-
 // Adds the certificates of an extra CA bundle to the store that already holds the system's ones.
 CURLcode AddExtraCertificates(CURL *, void *SslContext, void *CaFile)
 {
@@ -42,6 +36,42 @@ CURLcode AddExtraCertificates(CURL *, void *SslContext, void *CaFile)
     ERR_clear_error();
     BIO_free(Bio);
     return Added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
+size_t AppendHeaderLine(char *Data, size_t Size, size_t Count, void *Target)
+{
+    QByteArray Line(Data, static_cast<qsizetype>(Size * Count));
+    while (Line.endsWith('\n') || Line.endsWith('\r'))
+        Line.chop(1);
+    auto *Lines = static_cast<QList<QByteArray> *>(Target);
+    // A new status line starts the header of a further answer (after a proxy's or a 100 answer).
+    if (Line.startsWith("HTTP/"))
+        Lines->clear();
+    else if (!Line.isEmpty())
+        Lines->append(Line);
+    return Size * Count;
+}
+
+struct TReceiveTarget
+{
+    const THttpReceiveEvent *OnReceive = nullptr;
+    QByteArray *Body = nullptr;
+    bool Stopped = false;
+};
+
+size_t Receive(char *Data, size_t Size, size_t Count, void *Target)
+{
+    auto *Receiver = static_cast<TReceiveTarget *>(Target);
+    const size_t Bytes = Size * Count;
+    if (Receiver->OnReceive != nullptr && *Receiver->OnReceive) {
+        if (!(*Receiver->OnReceive)(Data, static_cast<qsizetype>(Bytes))) {
+            Receiver->Stopped = true;
+            return 0; // makes libcurl end the transfer
+        }
+        return Bytes;
+    }
+    Receiver->Body->append(Data, static_cast<qsizetype>(Bytes));
+    return Bytes;
 }
 
 struct THeaderList
@@ -103,6 +133,7 @@ void THttpTransport::ApplyCommonOptions(void *Handle)
     // An empty proxy also keeps libcurl from taking one from the environment.
     const QByteArray ProxyAddress = FProxy.Address.toUtf8();
     curl_easy_setopt(Curl, CURLOPT_PROXY, ProxyAddress.constData());
+    curl_easy_setopt(Curl, CURLOPT_PROXYPORT, static_cast<long>(FProxy.Port));
     if (!FProxy.Address.isEmpty() && !FProxy.UserName.isEmpty()) {
         const QByteArray UserName = FProxy.UserName.toUtf8();
         const QByteArray Password = FProxy.Password.toUtf8();
@@ -122,31 +153,62 @@ void THttpTransport::ApplyCommonOptions(void *Handle)
 THttpResponse THttpTransport::Post(const QString &Url, const QByteArray &Body, const QList<QByteArray> &Headers)
 {
     CURL *Curl = static_cast<CURL *>(Handle());
-
     THeaderList HeaderList;
     for (const QByteArray &Line : Headers)
         HeaderList.Append(Line);
     // No "Expect: 100-continue" round trip before larger bodies.
     HeaderList.Append("Expect:");
 
-    THttpResponse Response;
-    char ErrorBuffer[CURL_ERROR_SIZE] = {};
     const QByteArray UrlBytes = Url.toUtf8();
     curl_easy_setopt(Curl, CURLOPT_URL, UrlBytes.constData());
     curl_easy_setopt(Curl, CURLOPT_POST, 1L);
     curl_easy_setopt(Curl, CURLOPT_POSTFIELDS, Body.constData());
     curl_easy_setopt(Curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Body.size()));
     curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, HeaderList.List);
-    curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &AppendToByteArray);
-    curl_easy_setopt(Curl, CURLOPT_WRITEDATA, &Response.Body);
-    curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, ErrorBuffer);
-
-    const CURLcode Code = curl_easy_perform(Curl);
-    // The options below point at locals of this call.
+    THttpResponse Response = Perform(Curl, {});
     curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(Curl, CURLOPT_POSTFIELDS, nullptr);
+    return Response;
+}
+
+THttpResponse THttpTransport::Head(const QString &Url)
+{
+    CURL *Curl = static_cast<CURL *>(Handle());
+    const QByteArray UrlBytes = Url.toUtf8();
+    curl_easy_setopt(Curl, CURLOPT_URL, UrlBytes.constData());
+    curl_easy_setopt(Curl, CURLOPT_NOBODY, 1L);
+    THttpResponse Response = Perform(Curl, {});
+    curl_easy_setopt(Curl, CURLOPT_NOBODY, 0L);
+    return Response;
+}
+
+THttpResponse THttpTransport::Get(const QString &Url, const THttpReceiveEvent &OnReceive)
+{
+    CURL *Curl = static_cast<CURL *>(Handle());
+    const QByteArray UrlBytes = Url.toUtf8();
+    curl_easy_setopt(Curl, CURLOPT_URL, UrlBytes.constData());
+    curl_easy_setopt(Curl, CURLOPT_HTTPGET, 1L);
+    return Perform(Curl, OnReceive);
+}
+
+THttpResponse THttpTransport::Perform(void *Handle, const THttpReceiveEvent &OnReceive)
+{
+    CURL *Curl = static_cast<CURL *>(Handle);
+    THttpResponse Response;
+    TReceiveTarget Target{&OnReceive, &Response.Body, false};
+    char ErrorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &Receive);
+    curl_easy_setopt(Curl, CURLOPT_WRITEDATA, &Target);
+    curl_easy_setopt(Curl, CURLOPT_HEADERFUNCTION, &AppendHeaderLine);
+    curl_easy_setopt(Curl, CURLOPT_HEADERDATA, &Response.HeaderLines);
+    curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, ErrorBuffer);
+    const CURLcode Code = curl_easy_perform(Curl);
+    // These options point at locals of this call.
     curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(Curl, CURLOPT_WRITEDATA, nullptr);
-    curl_easy_setopt(Curl, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(Curl, CURLOPT_HEADERDATA, nullptr);
+    if (Target.Stopped)
+        throw EHttpAborted(u"Передача остановлена"_s);
     if (Code != CURLE_OK) {
         const QString Detail =
             ErrorBuffer[0] != 0 ? QString::fromUtf8(ErrorBuffer) : QString::fromUtf8(curl_easy_strerror(Code));
@@ -154,4 +216,37 @@ THttpResponse THttpTransport::Post(const QString &Url, const QByteArray &Body, c
     }
     curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &Response.Status);
     return Response;
+}
+
+void THttpTransport::ProbeProxy(const QString &Url)
+{
+    if (FProxy.Address.isEmpty() || !Url.startsWith(u"https://"_s))
+        return;
+    try {
+        Post(u"http"_s + Url.mid(5), QByteArray(), {});
+    } catch (const EHttpError &) {
+    }
+}
+
+THttpProxy MakeHttpProxy(const QString &Address, const QString &UserName, const QString &Password)
+{
+    THttpProxy Proxy;
+    if (Address.isEmpty())
+        return Proxy;
+    Proxy.Address = Address;
+    if (!UserName.isEmpty()) {
+        Proxy.UserName = UserName;
+        Proxy.Password = Password;
+    }
+    return Proxy;
+}
+
+QByteArray THttpResponse::Header(const QByteArray &Name) const
+{
+    for (const QByteArray &Line : HeaderLines) {
+        const qsizetype Colon = Line.indexOf(':');
+        if (Colon > 0 && Line.left(Colon).trimmed().compare(Name, Qt::CaseInsensitive) == 0)
+            return Line.mid(Colon + 1).trimmed();
+    }
+    return {};
 }

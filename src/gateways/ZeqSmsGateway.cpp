@@ -1,6 +1,7 @@
 #include "gateways/ZeqSmsGateway.h"
 
 #include "core/Platform.h"
+#include "gateways/XmlText.h"
 #include "sending/SmsErrors.h"
 
 #include <limits>
@@ -106,81 +107,9 @@ QString TZEQSMSGateway::GatewayType() const
     return u"ZEQ"_s;
 }
 
-void TZEQSMSGateway::SetProxy(const QString &Value)
-{
-    if (Value != Proxy())
-        DropConnection();
-    TSMSGateway::SetProxy(Value);
-}
-
-void TZEQSMSGateway::SetProxyUserName(const QString &Value)
-{
-    if (Value != ProxyUserName())
-        DropConnection();
-    TSMSGateway::SetProxyUserName(Value);
-}
-
-void TZEQSMSGateway::SetProxyPassword(const QString &Value)
-{
-    if (Value != ProxyPassword())
-        DropConnection();
-    TSMSGateway::SetProxyPassword(Value);
-}
-
-void TZEQSMSGateway::DropConnection()
+void TZEQSMSGateway::ProxyChanged()
 {
     FHTTPReqResp.reset();
-}
-
-QString TZEQSMSGateway::XmlEscape(const QString &Text)
-{
-    QString Result;
-    Result.reserve(Text.size() + Text.size() / 8);
-    for (const QChar Ch : Text) {
-        switch (Ch.unicode()) {
-        case u'&':
-            Result += u"&amp;"_s;
-            break;
-        case u'<':
-            Result += u"&lt;"_s;
-            break;
-        case u'>':
-            Result += u"&gt;"_s;
-            break;
-        case u'"':
-            Result += u"&quot;"_s;
-            break;
-        case u'\'':
-            Result += u"&apos;"_s;
-            break;
-        default:
-            Result += Ch;
-        }
-    }
-    return Result;
-}
-
-QString TZEQSMSGateway::XmlUnescape(const QString &Text)
-{
-    QString Result = Text;
-    Result.replace(u"&quot;"_s, u"\""_s);
-    Result.replace(u"&apos;"_s, u"'"_s);
-    Result.replace(u"&lt;"_s, u"<"_s);
-    Result.replace(u"&gt;"_s, u">"_s);
-    Result.replace(u"&amp;"_s, u"&"_s);
-    return Result;
-}
-
-QString TZEQSMSGateway::ExtractBetween(const QString &Text, const QString &Open, const QString &Close)
-{
-    const qsizetype OpenPos = Text.indexOf(Open);
-    if (OpenPos < 0)
-        return {};
-    const qsizetype ClosePos = Text.indexOf(Close, OpenPos);
-    if (ClosePos < 0)
-        return {};
-    const qsizetype Start = OpenPos + Open.size();
-    return ClosePos > Start ? Text.mid(Start, ClosePos - Start) : QString();
 }
 
 void TZEQSMSGateway::CheckUserName() const
@@ -214,22 +143,8 @@ void TZEQSMSGateway::EnsureConnection()
         return;
     try {
         auto Transport = std::make_unique<THttpTransport>(FOptions);
-        if (!Proxy().isEmpty()) {
-            THttpProxy ProxySettings{Proxy(), {}, {}};
-            if (!ProxyUserName().isEmpty()) {
-                ProxySettings.UserName = ProxyUserName();
-                ProxySettings.Password = ProxyPassword();
-            }
-            Transport->SetProxy(ProxySettings);
-            // A first plain request through the proxy lets it settle its authentication before the
-            // encrypted tunnel is asked for; whatever it answers is of no interest.
-            if (FWebServiceHTTPURL.startsWith(u"https://"_s)) {
-                try {
-                    Transport->Post(u"http"_s + FWebServiceHTTPURL.mid(5), QByteArray(), {});
-                } catch (const Exception &) {
-                }
-            }
-        }
+        Transport->SetProxy(MakeHttpProxy(Proxy(), ProxyUserName(), ProxyPassword()));
+        Transport->ProbeProxy(FWebServiceHTTPURL);
         FHTTPReqResp = std::move(Transport);
     } catch (const Exception &) {
         FHTTPReqResp.reset();

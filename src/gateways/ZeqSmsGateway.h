@@ -17,9 +17,6 @@ public:
     ~TZEQSMSGateway() override;
 
     QString GatewayType() const override;
-    void SetProxy(const QString &Value) override;
-    void SetProxyUserName(const QString &Value) override;
-    void SetProxyPassword(const QString &Value) override;
 
     void GetAddresses(QStringList &Addresses) override;
     void AddAddressWithModeration(const QString &Address) override;
@@ -34,10 +31,8 @@ public:
     // True while an HTTP connection object is kept for the next request.
     bool HasTransport() const { return FHTTPReqResp != nullptr; }
 
-    // Helpers of the wire format, public for the clients that share it.
-    static QString XmlEscape(const QString &Text);
-    static QString XmlUnescape(const QString &Text);
-    static QString ExtractBetween(const QString &Text, const QString &Open, const QString &Close);
+protected:
+    void ProxyChanged() override;
 
 private:
     struct TElement
@@ -51,7 +46,6 @@ private:
     QString PostSoapRequest(const QString &Request, const QString &Operation);
     QString Call(const QString &Operation, const QList<TElement> &Elements);
     void EnsureConnection();
-    void DropConnection();
     QList<TElement> Credentials() const;
     static Currency ReadDecimal(const QString &Response, const QString &Element);
 

@@ -1,6 +1,7 @@
 #include "gateways/ZeqSmsGateway.h"
 
 #include "FixedAnswerServer.h"
+#include "gateways/XmlText.h"
 #include "sandbox/ForwardingProxy.h"
 #include "sending/SmsErrors.h"
 #include "tests/support/SandboxFixture.h"
@@ -443,7 +444,7 @@ TEST(ZeqSmsGatewayAnswerTest, ReadsNumbersAndListsAsTheServiceWritesThem)
     EXPECT_EQ(SentCount, 0);
 }
 
-TEST(ZeqSmsGatewayTextTest, ExtractBetweenAndEscaping)
+TEST(XmlTextTest, ExtractBetweenAndEscaping)
 {
     const struct
     {
@@ -454,10 +455,9 @@ TEST(ZeqSmsGatewayTextTest, ExtractBetweenAndEscaping)
         {u"no tags"_s, u"<a>"_s, u"</a>"_s, u""_s},           {u"<a></a>"_s, u"<a>"_s, u"</a>"_s, u""_s},
     };
     for (const auto &Case : Cases)
-        EXPECT_EQ(TZEQSMSGateway::ExtractBetween(Case.Text, Case.Open, Case.Close), Case.Expected)
-            << Case.Text.toStdString();
+        EXPECT_EQ(ExtractBetween(Case.Text, Case.Open, Case.Close), Case.Expected) << Case.Text.toStdString();
 
-    EXPECT_EQ(TZEQSMSGateway::XmlEscape(u"<b>&\"'"_s), u"&lt;b&gt;&amp;&quot;&apos;"_s);
+    EXPECT_EQ(XmlEscape(u"<b>&\"'"_s), u"&lt;b&gt;&amp;&quot;&apos;"_s);
     // Unescaping "&amp;" last keeps an escaped entity as the text it stood for.
-    EXPECT_EQ(TZEQSMSGateway::XmlUnescape(u"&amp;lt; &lt; &quot;&apos;&gt;"_s), u"&lt; < \"'>"_s);
+    EXPECT_EQ(XmlUnescape(u"&amp;lt; &lt; &quot;&apos;&gt;"_s), u"&lt; < \"'>"_s);
 }
