@@ -2,6 +2,11 @@
 
 #include "core/MessageText.h"
 #include "core/Validation.h"
+#include "sandbox/CustomerService.h"
+#include "sandbox/DualProtocolServer.h"
+#include "sandbox/PacketService.h"
+#include "sandbox/SandboxHost.h"
+#include "sandbox/Soap12.h"
 
 #include <QFile>
 #include <QHash>
@@ -11,6 +16,7 @@
 #include <QMap>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringDecoder>
 #include <QUuid>
 
 #include <algorithm>
@@ -35,12 +41,17 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const char *const ServicePath = "/SMSWebService.asmx";
+const char *const PacketServicePath = "/FileTransfer.asmx";
+const char *const DownloadPath = "/DownloadFile.ashx";
+const char *const CustomerServicePath = "/CustomersAPI/WebService.asmx";
+const QString DownloadOperation = u"DownloadFile"_s;
 const char *const SoapEnvelopeNamespace = "http://schemas.xmlsoap.org/soap/envelope/";
 const char *const XmlContentType = "text/xml; charset=utf-8";
 const QString FreeSenderAddress = u"TESTSMS"_s;
 constexpr qsizetype MaxRecordedRequests = 100000; // the oldest go first, so that long benchmarks stay small
 constexpr int ServerThreads = 32;                 // a kept-alive connection holds one thread while it lives
-constexpr time_t KeepAliveSeconds = 30;
+// An idle kept-alive connection is closed after this long; stopping the server waits for it at most as long.
+constexpr time_t KeepAliveSeconds = 2;
 
 const QStringList Operations = {
     u"GetSenderAddresses"_s, u"AddSenderAddressWithModeration"_s,
@@ -332,6 +343,27 @@ QStringList StringsOf(const QJsonValue &Value)
     return Result;
 }
 
+// The values of a query string whose values are percent-encoded Windows-1251 bytes, as the program's
+// download address carries them.
+QHash<QString, QString> Windows1251Query(const std::string &Target)
+{
+    QHash<QString, QString> Values;
+    const std::size_t Question = Target.find('?');
+    if (Question == std::string::npos)
+        return Values;
+    const QByteArray Query = QByteArray::fromStdString(Target.substr(Question + 1));
+    for (const QByteArray &Pair : Query.split('&')) {
+        const qsizetype Equals = Pair.indexOf('=');
+        const QByteArray Name = Equals < 0 ? Pair : Pair.left(Equals);
+        const QByteArray Value = Equals < 0 ? QByteArray() : Pair.mid(Equals + 1);
+        QStringDecoder Decoder("windows-1251");
+        const QString Decoded = Decoder(QByteArray::fromPercentEncoding(Value));
+        if (!Values.contains(QString::fromLatin1(Name)))
+            Values.insert(QString::fromLatin1(QByteArray::fromPercentEncoding(Name)), Decoded);
+    }
+    return Values;
+}
+
 } // namespace
 
 QByteArray TRecordedRequest::Header(const QByteArray &Name) const
@@ -343,12 +375,14 @@ QByteArray TRecordedRequest::Header(const QByteArray &Name) const
     return {};
 }
 
-class TOperatorSandbox::TImpl
+class TOperatorSandbox::TImpl : public TSandboxHost
 {
 public:
     explicit TImpl(TSandboxOptions Options)
         : FOptions(std::move(Options))
         , FDeliveryDelay(FOptions.DeliveryDelay)
+        , FPacketService(*this, FOptions)
+        , FCustomerService(*this)
     {
         LoadState();
     }
@@ -357,6 +391,16 @@ public:
     bool Start();
     void Stop();
     void Handle(const httplib::Request &Request, httplib::Response &Response);
+    void HandleSoap12(const httplib::Request &Request, httplib::Response &Response);
+    void HandleDownload(const httplib::Request &Request, httplib::Response &Response);
+    void Record(const httplib::Request &Request, const QString &Operation);
+    void DropConnection(const httplib::Request &Request, httplib::Response &Response);
+
+    // TSandboxHost
+    QMap<QString, TSandboxAccount> &Accounts() override { return FAccounts; }
+    TSendOutcome SendMessage(TSandboxAccount &Account, const TSandboxMessage &Draft) override;
+    QString MessageState(const QString &MessageID) const override;
+    void StateChanged() override { SaveState(); }
 
     struct TAnswer
     {
@@ -386,6 +430,8 @@ public:
     QList<TSandboxFault> FFaults;
     QList<TRecordedRequest> FRequests;
     QString FErrorText;
+    TPacketService FPacketService;
+    TCustomerService FCustomerService;
 
     // The state file is rewritten at most every SaveInterval; changes in between are written by the
     // saver thread, and whatever is left when the sandbox goes away.
@@ -411,8 +457,8 @@ bool TOperatorSandbox::TImpl::Start()
             FErrorText = u"HTTPS needs a certificate file and a key file."_s;
             return false;
         }
-        auto SecureServer = std::make_unique<httplib::SSLServer>(QFile::encodeName(FOptions.CertFile).constData(),
-                                                                 QFile::encodeName(FOptions.KeyFile).constData());
+        auto SecureServer = std::make_unique<TDualProtocolServer>(QFile::encodeName(FOptions.CertFile).constData(),
+                                                                  QFile::encodeName(FOptions.KeyFile).constData());
         if (!SecureServer->is_valid()) {
             FErrorText = u"Cannot load the certificate "_s + FOptions.CertFile + u" or the key " + FOptions.KeyFile;
             return false;
@@ -510,16 +556,12 @@ std::optional<TSandboxFault> TOperatorSandbox::TImpl::TakeFault(const QString &O
     return std::nullopt;
 }
 
-void TOperatorSandbox::TImpl::Handle(const httplib::Request &Request, httplib::Response &Response)
+void TOperatorSandbox::TImpl::Record(const httplib::Request &Request, const QString &Operation)
 {
-    const bool IsService = Request.path == ServicePath;
-    const bool IsPost = Request.method == "POST";
-    const TCall Call = IsService && IsPost ? ReadCall(Request, FOptions.Namespace) : TCall();
-
     TRecordedRequest Record;
     Record.Method = QString::fromStdString(Request.method);
     Record.Path = QString::fromStdString(Request.path);
-    Record.Operation = Call.Operation;
+    Record.Operation = Operation;
     for (const auto &[Name, Value] : Request.headers) {
         // The library adds the connection's addresses as headers of its own; they are not the client's.
         if (Name != "REMOTE_ADDR" && Name != "REMOTE_PORT" && Name != "LOCAL_ADDR" && Name != "LOCAL_PORT")
@@ -533,6 +575,39 @@ void TOperatorSandbox::TImpl::Handle(const httplib::Request &Request, httplib::R
         if (FRequests.size() > MaxRecordedRequests)
             FRequests.removeFirst();
     }
+}
+
+void TOperatorSandbox::TImpl::DropConnection(const httplib::Request &Request, httplib::Response &Response)
+{
+    if (const int Socket = RequestSocket(Request); Socket >= 0) {
+        ::shutdown(Socket, SHUT_RDWR);
+        return;
+    }
+    // Without the socket, the nearest thing: an answer with no body on a closing connection.
+    Response.status = 200;
+    Response.set_header("Connection", "close");
+}
+
+void TOperatorSandbox::TImpl::Handle(const httplib::Request &Request, httplib::Response &Response)
+{
+    // An HTTPS sandbox speaks plain HTTP for the statistics download only; any other plain request ends as it
+    // would at a TLS-only port, unanswered.
+    if (FOptions.Https && !Request.ssl && Request.path != DownloadPath) {
+        DropConnection(Request, Response);
+        return;
+    }
+    if (Request.path == PacketServicePath || Request.path == CustomerServicePath) {
+        HandleSoap12(Request, Response);
+        return;
+    }
+    if (Request.path == DownloadPath) {
+        HandleDownload(Request, Response);
+        return;
+    }
+    const bool IsService = Request.path == ServicePath;
+    const bool IsPost = Request.method == "POST";
+    const TCall Call = IsService && IsPost ? ReadCall(Request, FOptions.Namespace) : TCall();
+    Record(Request, Call.Operation);
 
     if (!IsService) {
         Response.status = 404;
@@ -543,13 +618,7 @@ void TOperatorSandbox::TImpl::Handle(const httplib::Request &Request, httplib::R
     if (Fault) {
         switch (Fault->Kind) {
         case TSandboxFault::TKind::DropConnection:
-            if (const int Socket = RequestSocket(Request); Socket >= 0) {
-                ::shutdown(Socket, SHUT_RDWR);
-                return;
-            }
-            // Without the socket, the nearest thing: an answer with no body on a closing connection.
-            Response.status = 200;
-            Response.set_header("Connection", "close");
+            DropConnection(Request, Response);
             return;
         case TSandboxFault::TKind::EmptyBody:
             Response.status = 200;
@@ -591,6 +660,7 @@ void TOperatorSandbox::TImpl::Handle(const httplib::Request &Request, httplib::R
     TAnswer Answer;
     {
         std::lock_guard Lock(FMutex);
+        FPacketService.ProcessDue();
         Answer = Execute(Call);
     }
     if (Answer.Result != u"OK")
@@ -639,46 +709,186 @@ TOperatorSandbox::TImpl::TAnswer TOperatorSandbox::TImpl::Execute(const TCall &C
     }
 
     // SendRoubleMessage
-    const QString Sender = Call.Value(u"senderAddr"_s);
-    if (Sender.compare(FreeSenderAddress, Qt::CaseInsensitive) != 0 &&
-        !ContainsCaseInsensitive(Account.SenderAddresses, Sender))
-        return {u"InvalidSenderAddress"_s, {}};
-    const QString Text = Call.Value(u"text"_s);
-    if (Text.trimmed().isEmpty())
-        return {u"EmptyMessage"_s, {}};
-    const QString Phone = Call.Value(u"destNumber"_s);
-    if (!std::all_of(Phone.begin(), Phone.end(), IsAsciiDigit) || !IsValidRecipientPhone(Phone))
-        return {u"InvalidReceiverAddress"_s, {}};
+    TSandboxMessage Draft;
+    Draft.Phone = Call.Value(u"destNumber"_s);
+    Draft.Sender = Call.Value(u"senderAddr"_s);
+    Draft.Text = Call.Value(u"text"_s);
+    Draft.IsFlash = XsdBooleanValue(Call.Value(u"isFlash"_s));
+    Draft.LifeTimeMinutes = Call.Value(u"lifeTime"_s).trimmed().toInt();
+    Draft.SentAt = QDateTime::currentDateTimeUtc();
+    const TSendOutcome Outcome = SendMessage(Account, Draft);
+    if (Outcome.Result != u"OK")
+        return {Outcome.Result, {}};
+    return {u"OK"_s, Element(u"MessageID"_s, XmlEscape(Outcome.MessageID)) +
+                         Element(u"SegmentsNumber"_s, QString::number(Outcome.Segments))};
+}
+
+TSandboxHost::TSendOutcome TOperatorSandbox::TImpl::SendMessage(TSandboxAccount &Account, const TSandboxMessage &Draft)
+{
+    if (Draft.Sender.compare(FreeSenderAddress, Qt::CaseInsensitive) != 0 &&
+        !ContainsCaseInsensitive(Account.SenderAddresses, Draft.Sender))
+        return {u"InvalidSenderAddress"_s, {}, 0};
+    if (Draft.Text.trimmed().isEmpty())
+        return {u"EmptyMessage"_s, {}, 0};
+    if (!std::all_of(Draft.Phone.begin(), Draft.Phone.end(), IsAsciiDigit) || !IsValidRecipientPhone(Draft.Phone))
+        return {u"InvalidReceiverAddress"_s, {}, 0};
     for (const QString &Word : std::as_const(FBlockedWords)) {
-        if (!Word.isEmpty() && Text.contains(Word, Qt::CaseInsensitive))
-            return {u"MessageBlocked"_s, {}};
+        if (!Word.isEmpty() && Draft.Text.contains(Word, Qt::CaseInsensitive))
+            return {u"MessageBlocked"_s, {}, 0};
     }
-    const int Segments = CountSmsParts(Text);
+    const int Segments = CountSmsParts(Draft.Text);
     if (Segments > FOptions.MaxSegments)
-        return {u"TooLongMessage"_s, {}};
-    const bool IsFlash = XsdBooleanValue(Call.Value(u"isFlash"_s));
-    if (IsFlash && Segments > 1)
-        return {u"InvalidFlashMessage"_s, {}};
+        return {u"TooLongMessage"_s, {}, 0};
+    if (Draft.IsFlash && Segments > 1)
+        return {u"InvalidFlashMessage"_s, {}, 0};
     const Currency Price = Account.Tariff * Segments;
     if (Account.Balance < Price)
-        return {u"InvalidBalance"_s, {}};
+        return {u"InvalidBalance"_s, {}, 0};
 
     Account.Balance -= Price;
-    TSandboxMessage Message;
+    TSandboxMessage Message = Draft;
     Message.MessageID = QUuid::createUuid().toString(QUuid::WithoutBraces);
     Message.UserName = Account.UserName;
-    Message.Phone = Phone;
-    Message.Sender = Sender;
-    Message.Text = Text;
-    Message.IsFlash = IsFlash;
-    Message.LifeTimeMinutes = Call.Value(u"lifeTime"_s).trimmed().toInt();
     Message.Segments = Segments;
-    Message.SentAt = QDateTime::currentDateTimeUtc();
     FMessageIndex.insert(Message.MessageID, FMessages.size());
     FMessages.append(Message);
     SaveState();
-    return {u"OK"_s, Element(u"MessageID"_s, XmlEscape(Message.MessageID)) +
-                         Element(u"SegmentsNumber"_s, QString::number(Segments))};
+    return {u"OK"_s, Message.MessageID, Segments};
+}
+
+QString TOperatorSandbox::TImpl::MessageState(const QString &MessageID) const
+{
+    const auto Index = FMessageIndex.constFind(MessageID);
+    return Index == FMessageIndex.cend() ? QString() : StateOf(FMessages[*Index]);
+}
+
+void TOperatorSandbox::TImpl::HandleSoap12(const httplib::Request &Request, httplib::Response &Response)
+{
+    const bool IsPackets = Request.path == PacketServicePath;
+    const QString Namespace = IsPackets ? FOptions.PacketNamespace : FOptions.CustomerNamespace;
+    const QString ActionPrefix = IsPackets ? FOptions.PacketNamespace : FOptions.CustomerActionPrefix;
+    const QStringList &Operations = IsPackets ? TPacketService::Operations() : TCustomerService::Operations();
+    const bool IsPost = Request.method == "POST";
+    const TSoap12Call Call = IsPost ? ReadSoap12Call(Request.get_header_value("Content-Type"), Request.body, Namespace,
+                                                     ActionPrefix, Operations)
+                                    : TSoap12Call();
+    Record(Request, Call.Operation);
+
+    const auto Answer = [&](int Status, const QByteArray &Body) {
+        Response.status = Status;
+        Response.set_content(Body.toStdString(), Soap12ContentType);
+    };
+    const std::optional<TSandboxFault> Fault = TakeFault(Call.Operation, IsPost && Call.IsValid());
+    if (Fault) {
+        switch (Fault->Kind) {
+        case TSandboxFault::TKind::DropConnection:
+            DropConnection(Request, Response);
+            return;
+        case TSandboxFault::TKind::EmptyBody:
+            Answer(200, {});
+            return;
+        case TSandboxFault::TKind::HttpStatus:
+            Answer(Fault->HttpStatus, Soap12Fault(u"soap:Receiver"_s, u"Server was unable to process request."_s));
+            return;
+        case TSandboxFault::TKind::Delay:
+            if (!Pause(Fault->DelayMs))
+                return;
+            break;
+        case TSandboxFault::TKind::ResultCode:
+            Answer(200, Soap12Answer(Namespace, Call.Operation,
+                                     IsPackets ? TPacketService::ResultXml(Call.Operation, Fault->ResultCode)
+                                               : Soap12Escape(Fault->ResultCode)));
+            return;
+        }
+    }
+
+    if (!IsPost) {
+        Response.status = 200;
+        QString Page = u"<html><body><h1>"_s + (IsPackets ? u"FileTransfer"_s : u"WebService"_s) +
+                       u"</h1><p>The following operations are supported:</p><ul>";
+        for (const QString &Operation : Operations)
+            Page += u"<li>" + Operation + u"</li>";
+        Page += u"</ul></body></html>";
+        Response.set_content(Page.toStdString(), "text/html; charset=utf-8");
+        return;
+    }
+    if (!Call.IsValid()) {
+        Answer(500, Soap12Fault(u"soap:Sender"_s, Call.Problem));
+        return;
+    }
+    std::lock_guard Lock(FMutex);
+    FPacketService.ProcessDue();
+    if (!IsPackets) {
+        Answer(200, Soap12Answer(Namespace, Call.Operation, FCustomerService.Execute(Call)));
+        return;
+    }
+    const TPacketService::TReply Reply = FPacketService.Execute(Call);
+    if (!Reply.FaultCode.isEmpty())
+        Answer(500, Soap12Fault(Reply.FaultCode, Reply.FaultText));
+    else
+        Answer(200, Soap12Answer(Namespace, Call.Operation, Reply.ResultXml));
+}
+
+void TOperatorSandbox::TImpl::HandleDownload(const httplib::Request &Request, httplib::Response &Response)
+{
+    Record(Request, DownloadOperation);
+    const bool IsHead = Request.method == "HEAD";
+    const std::optional<TSandboxFault> Fault = TakeFault(DownloadOperation, false);
+    int DelayMs = 0;
+    if (Fault) {
+        switch (Fault->Kind) {
+        case TSandboxFault::TKind::DropConnection:
+            DropConnection(Request, Response);
+            return;
+        case TSandboxFault::TKind::EmptyBody:
+            Response.status = 200;
+            Response.set_content(std::string(), "application/octet-stream");
+            return;
+        case TSandboxFault::TKind::HttpStatus:
+            Response.status = Fault->HttpStatus;
+            Response.set_content("Server was unable to process request.", "text/plain; charset=utf-8");
+            return;
+        case TSandboxFault::TKind::Delay:
+            // A HEAD waits before it is answered; a GET is slow in the middle of its body, so that a client
+            // can be seen giving up on a download that is under way.
+            if (IsHead && !Pause(Fault->DelayMs))
+                return;
+            DelayMs = Fault->DelayMs;
+            break;
+        case TSandboxFault::TKind::ResultCode:
+            break;
+        }
+    }
+    if (Request.method != "GET" && !IsHead) {
+        Response.status = 405;
+        Response.set_header("Allow", "GET, HEAD");
+        Response.set_content("Method not allowed.", "text/plain; charset=utf-8");
+        return;
+    }
+    const QHash<QString, QString> Query = Windows1251Query(Request.target);
+    TPacketService::TDownload Download;
+    {
+        std::lock_guard Lock(FMutex);
+        FPacketService.ProcessDue();
+        Download =
+            FPacketService.Download(Query.value(u"UserName"_s), Query.value(u"Password"_s), Query.value(u"ID"_s));
+    }
+    Response.status = Download.Status;
+    if (IsHead || DelayMs <= 0 || Download.Status != 200) {
+        // httplib leaves the body of a HEAD answer out and keeps its Content-Length.
+        Response.set_content(Download.Body.toStdString(), Download.ContentType);
+        return;
+    }
+    const auto Body = std::make_shared<std::string>(Download.Body.toStdString());
+    Response.set_content_provider(Body->size(), Download.ContentType,
+                                  [this, Body, DelayMs, Half = Body->size() / 2](std::size_t Offset, std::size_t Length,
+                                                                                 httplib::DataSink &Sink) {
+                                      if (Offset == 0 && Half > 0)
+                                          return Sink.write(Body->data(), Half);
+                                      if (Offset == Half && !Pause(DelayMs))
+                                          return false;
+                                      return Sink.write(Body->data() + Offset, Length);
+                                  });
 }
 
 QString TOperatorSandbox::TImpl::StateOf(const TSandboxMessage &Message) const
@@ -743,6 +953,9 @@ void TOperatorSandbox::TImpl::WriteStateFile()
             {u"Tariff"_s, Account.Tariff.ToDecimalText()},
             {u"SenderAddresses"_s, ToJson(Account.SenderAddresses)},
             {u"PendingAddresses"_s, ToJson(Account.PendingAddresses)},
+            {u"PacketsEnabled"_s, Account.PacketsEnabled},
+            {u"Email"_s, Account.Email},
+            {u"Phone"_s, Account.Phone},
         });
     }
     QJsonArray Messages;
@@ -764,6 +977,8 @@ void TOperatorSandbox::TImpl::WriteStateFile()
         {u"Messages"_s, Messages},
         {u"Undeliverable"_s, ToJson(QStringList(FUndeliverable.begin(), FUndeliverable.end()))},
         {u"BlockedWords"_s, ToJson(FBlockedWords)},
+        {u"Packets"_s, FPacketService.ToJson()},
+        {u"Customers"_s, FCustomerService.ToJson()},
     };
     QSaveFile File(FOptions.StateFile);
     if (!File.open(QIODevice::WriteOnly) || File.write(QJsonDocument(State).toJson()) < 0 || !File.commit())
@@ -796,6 +1011,11 @@ void TOperatorSandbox::TImpl::LoadState()
         Account.Tariff = Currency::FromDecimalText(Object.value(u"Tariff"_s).toString()).value_or(Currency());
         Account.SenderAddresses = StringsOf(Object.value(u"SenderAddresses"_s));
         Account.PendingAddresses = StringsOf(Object.value(u"PendingAddresses"_s));
+        // Files from before the packet service: the demo account always had it.
+        Account.PacketsEnabled =
+            Object.value(u"PacketsEnabled"_s).toBool(Account.UserName == QString::fromLatin1(DemoUserName));
+        Account.Email = Object.value(u"Email"_s).toString();
+        Account.Phone = Object.value(u"Phone"_s).toString();
         FAccounts.insert(Account.UserName, Account);
     }
     for (const QJsonValue &Value : State.value(u"Messages"_s).toArray()) {
@@ -818,6 +1038,8 @@ void TOperatorSandbox::TImpl::LoadState()
     for (const QString &Phone : StringsOf(State.value(u"Undeliverable"_s)))
         FUndeliverable.insert(Phone);
     FBlockedWords = StringsOf(State.value(u"BlockedWords"_s));
+    FPacketService.Load(State.value(u"Packets"_s).toArray());
+    FCustomerService.Load(State.value(u"Customers"_s).toObject());
 }
 
 TOperatorSandbox::TOperatorSandbox(TSandboxOptions Options)
@@ -855,6 +1077,21 @@ QString TOperatorSandbox::Namespace() const
     return FImpl->FOptions.Namespace;
 }
 
+QString TOperatorSandbox::PacketNamespace() const
+{
+    return FImpl->FOptions.PacketNamespace;
+}
+
+QString TOperatorSandbox::CustomerNamespace() const
+{
+    return FImpl->FOptions.CustomerNamespace;
+}
+
+QString TOperatorSandbox::CustomerActionPrefix() const
+{
+    return FImpl->FOptions.CustomerActionPrefix;
+}
+
 QString TOperatorSandbox::ErrorText() const
 {
     std::lock_guard Lock(FImpl->FMutex);
@@ -880,6 +1117,7 @@ void TOperatorSandbox::AddDemoAccount()
     Account.Password = QString::fromLatin1(DemoPassword);
     Account.Balance = DemoBalance();
     Account.Tariff = DemoTariff();
+    Account.PacketsEnabled = true;
     FImpl->FAccounts.insert(UserName, Account);
     FImpl->SaveState();
 }
@@ -887,6 +1125,7 @@ void TOperatorSandbox::AddDemoAccount()
 std::optional<TSandboxAccount> TOperatorSandbox::Account(const QString &UserName) const
 {
     std::lock_guard Lock(FImpl->FMutex);
+    FImpl->FPacketService.ProcessDue();
     const auto Found = FImpl->FAccounts.constFind(UserName);
     if (Found == FImpl->FAccounts.cend())
         return std::nullopt;
@@ -924,6 +1163,34 @@ void TOperatorSandbox::ApproveAddress(const QString &UserName, const QString &Ad
     FImpl->SaveState();
 }
 
+void TOperatorSandbox::SetPacketsEnabled(const QString &UserName, bool Enabled)
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    if (const auto Found = FImpl->FAccounts.find(UserName); Found != FImpl->FAccounts.end()) {
+        Found->PacketsEnabled = Enabled;
+        FImpl->SaveState();
+    }
+}
+
+QString TOperatorSandbox::RegistrationCode(const QString &Login) const
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    return FImpl->FCustomerService.RegistrationCode(Login);
+}
+
+QStringList TOperatorSandbox::Reminders() const
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    return FImpl->FCustomerService.Reminders();
+}
+
+QList<TSandboxPacket> TOperatorSandbox::Packets() const
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    FImpl->FPacketService.ProcessDue();
+    return FImpl->FPacketService.Packets();
+}
+
 void TOperatorSandbox::SetBlockedWords(const QStringList &Words)
 {
     std::lock_guard Lock(FImpl->FMutex);
@@ -934,6 +1201,7 @@ void TOperatorSandbox::SetBlockedWords(const QStringList &Words)
 QList<TSandboxMessage> TOperatorSandbox::Messages() const
 {
     std::lock_guard Lock(FImpl->FMutex);
+    FImpl->FPacketService.ProcessDue();
     return FImpl->FMessages;
 }
 
@@ -953,10 +1221,8 @@ void TOperatorSandbox::SetUndeliverable(const QString &Phone)
 QString TOperatorSandbox::MessageState(const QString &MessageID) const
 {
     std::lock_guard Lock(FImpl->FMutex);
-    const auto Index = FImpl->FMessageIndex.constFind(MessageID);
-    if (Index == FImpl->FMessageIndex.cend())
-        return {};
-    return FImpl->StateOf(FImpl->FMessages[*Index]);
+    FImpl->FPacketService.ProcessDue();
+    return FImpl->MessageState(MessageID);
 }
 
 void TOperatorSandbox::InjectFault(const TSandboxFault &Fault)

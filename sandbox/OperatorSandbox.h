@@ -26,6 +26,9 @@ struct TSandboxAccount
     Currency Tariff;              // price of one SMS part
     QStringList SenderAddresses;  // permitted, besides "TESTSMS" which every account has
     QStringList PendingAddresses; // submitted for moderation, not yet permitted
+    bool PacketsEnabled = false;  // the packet service exists for this account
+    QString Email;                // as given at registration
+    QString Phone;                // as given at registration
 };
 
 struct TSandboxMessage
@@ -39,6 +42,19 @@ struct TSandboxMessage
     int LifeTimeMinutes = 0;
     int Segments = 0;
     QDateTime SentAt; // UTC
+};
+
+// A packet of the bulk packet service, as far as it has been uploaded.
+struct TSandboxPacket
+{
+    QString PacketID;
+    QString UserName;
+    qint64 FileSize = 0; // compressed size announced by the header
+    int Segments = 0;    // SMS parts announced by the header
+    qint64 Received = 0;
+    bool Complete = false;
+    QList<qint64> ChunkOffsets; // of the accepted chunks, in order
+    QList<int> LineNumbers;     // the numbers of the packet's lines once handled (-1: unreadable)
 };
 
 // One request as the server received it.
@@ -69,7 +85,7 @@ struct TSandboxFault
     QString ResultCode;
     int HttpStatus = 500;
     int DelayMs = 0;
-    QString Operation; // only requests of this SOAP operation; empty = any request
+    QString Operation; // only requests of this SOAP operation ("DownloadFile": the statistics download); empty = any
     int Count = 1;     // how many matching requests it applies to
 };
 
@@ -83,6 +99,11 @@ struct TSandboxOptions
     QString Namespace = QStringLiteral("http://sandbox.pelicast.invalid/sms/");
     std::chrono::milliseconds DeliveryDelay{0}; // time after which a sent message reports its final state
     int MaxSegments = 10;                       // more parts than this: TooLongMessage
+    QString PacketNamespace = QStringLiteral("http://sandbox.pelicast.invalid/packets/");
+    QString CustomerNamespace = QStringLiteral("http://sandbox.pelicast.invalid/customers/");
+    QString CustomerActionPrefix = QStringLiteral("http://sandbox.pelicast.invalid/customers/");
+    std::chrono::milliseconds PacketProcessingDelay{0}; // from a packet's last chunk until its messages are handled
+    qint64 MaxPacketBytes = qint64(512) * 1024 * 1024;  // larger compressed packets: TooLargePacket
 };
 
 class TOperatorSandbox
@@ -104,16 +125,27 @@ public:
     quint16 Port() const;
     QString BaseUrl() const; // "http://127.0.0.1:<port>" or "https://127.0.0.1:<port>"
     QString Namespace() const;
+    QString PacketNamespace() const;
+    QString CustomerNamespace() const;
+    QString CustomerActionPrefix() const;
     QString ErrorText() const;
 
     // Accounts.
     void AddAccount(const TSandboxAccount &Account); // replaces an account of the same name
-    void AddDemoAccount();
+    void AddDemoAccount(); // demo/demo with DemoBalance(), DemoTariff() and the packet service
     std::optional<TSandboxAccount> Account(const QString &UserName) const;
     void SetBalance(const QString &UserName, Currency Balance);
     void SetEnabled(const QString &UserName, bool Enabled);
     void ApproveAddress(const QString &UserName, const QString &Address);
     void SetBlockedWords(const QStringList &Words); // texts containing one: MessageBlocked
+    void SetPacketsEnabled(const QString &UserName, bool Enabled);
+
+    // Customer service.
+    QString RegistrationCode(const QString &Login) const; // the code "sent by SMS"; empty when none is pending
+    QStringList Reminders() const;                        // e-mails credentials were asked for, in order
+
+    // Packet service.
+    QList<TSandboxPacket> Packets() const;
 
     // Messages and delivery.
     QList<TSandboxMessage> Messages() const;

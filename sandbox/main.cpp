@@ -60,10 +60,12 @@ int main(int argc, char **argv)
     const QCommandLineOption NamespaceOption(u"namespace"_s, u"The service namespace URI (ends in \"/\")."_s, u"URI"_s);
     const QCommandLineOption DelayOption(u"delivery-delay-ms"_s, u"Time until a sent message is delivered."_s, u"N"_s,
                                          u"0"_s);
+    const QCommandLineOption PacketDelayOption(
+        u"packet-delay-ms"_s, u"Time from a packet's last chunk until its messages are handled."_s, u"N"_s, u"0"_s);
     const QCommandLineOption AccountOption(u"account"_s, u"An account besides demo/demo (repeatable)."_s,
                                            u"user:password:balance:tariff"_s);
     Parser.addOptions({PortOption, HttpsOption, CertOption, KeyOption, CertDirOption, StateOption, NamespaceOption,
-                       DelayOption, AccountOption});
+                       DelayOption, PacketDelayOption, AccountOption});
     Parser.process(Application);
 
     TSandboxOptions Options;
@@ -80,6 +82,12 @@ int main(int argc, char **argv)
         return 2;
     }
     Options.DeliveryDelay = std::chrono::milliseconds(DelayMs);
+    const int PacketDelayMs = Parser.value(PacketDelayOption).toInt(&IsNumber);
+    if (!IsNumber || PacketDelayMs < 0) {
+        Print(u"Invalid --packet-delay-ms: "_s + Parser.value(PacketDelayOption), stderr);
+        return 2;
+    }
+    Options.PacketProcessingDelay = std::chrono::milliseconds(PacketDelayMs);
     Options.StateFile = Parser.value(StateOption);
     if (Parser.isSet(NamespaceOption))
         Options.Namespace = Parser.value(NamespaceOption);
@@ -135,6 +143,8 @@ int main(int argc, char **argv)
     }
     Print(u"Sandbox listening on "_s + Sandbox.BaseUrl());
     Print(u"Namespace: "_s + Sandbox.Namespace());
+    Print(u"Packet namespace: "_s + Sandbox.PacketNamespace());
+    Print(u"Customer namespace: "_s + Sandbox.CustomerNamespace());
     int Received = 0;
     sigwait(&Signals, &Received);
     Sandbox.Stop();

@@ -38,6 +38,11 @@ bool TOperatorEnvironment::Open(const QString &FileName, QString *ErrorText)
     }
     FDeployment.GatewayHost = Sandbox->BaseUrl();
     FDeployment.GatewayNamespace = Sandbox->Namespace();
+    FDeployment.PacketHost = Sandbox->BaseUrl();
+    FDeployment.PacketNamespace = Sandbox->PacketNamespace();
+    FDeployment.CustomerHost = Sandbox->BaseUrl();
+    FDeployment.CustomerNamespace = Sandbox->CustomerNamespace();
+    FDeployment.CustomerActionPrefix = Sandbox->CustomerActionPrefix();
     FSandbox = std::move(Sandbox);
     return true;
 }

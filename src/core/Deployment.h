@@ -29,7 +29,7 @@ struct TDeployment
     QString RemoteSupportUrl;
     QString Dealer = QStringLiteral("!dealer");
     QString CustomerComments = QStringLiteral("!customercomments");
-    bool PlainHttpDownload = false;  // statistics downloads over plain http (the password travels in clear)
+    bool PlainHttpDownload = false; // statistics downloads over plain http (the password travels in clear)
     // [Tls]
     QString CaFile; // an extra CA bundle to trust (a private test CA)
     // [Network]

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/IniFile.h"
+#include "core/SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,7 +26,7 @@ QString WithoutTrailingDelimiter(QString Path)
 QString ReadDatabasePath(const QString &IniFileName)
 {
     try {
-        return TIniFile(IniFileName).ReadString(u"Settings"_s, u"DatabasePath"_s);
+        return TIniFile(IniFileName).ReadString(SettingsKeys::SectionSettings, SettingsKeys::DatabasePath);
     } catch (const EInOutError &) {
         // An unreadable settings file is reported when the settings are loaded; here it only means that no
         // other database folder was chosen.

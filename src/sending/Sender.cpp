@@ -2,6 +2,7 @@
 
 #include "core/Platform.h"
 #include "core/Validation.h"
+#include "gateways/PacketSmsGateway.h"
 #include "gateways/ZeqSmsGateway.h"
 #include "sending/SmsErrors.h"
 
@@ -20,12 +21,17 @@ TSender::~TSender() = default;
 
 void TSender::Initialize(const TSMSGatewayProperties &Properties)
 {
-    FSMSGateway->SetUserName(Properties.UserName);
-    FSMSGateway->SetPassword(Properties.Password);
-    FSMSGateway->SetAddress(Properties.Address);
-    FSMSGateway->SetProxy(Properties.Proxy);
-    FSMSGateway->SetProxyUserName(Properties.ProxyUserName);
-    FSMSGateway->SetProxyPassword(Properties.ProxyPassword);
+    for (TGatewayAccount *Gateway :
+         {static_cast<TGatewayAccount *>(FSMSGateway.get()), static_cast<TGatewayAccount *>(FPacketSMSGateway.get())}) {
+        if (Gateway == nullptr)
+            continue;
+        Gateway->SetUserName(Properties.UserName);
+        Gateway->SetPassword(Properties.Password);
+        Gateway->SetAddress(Properties.Address);
+        Gateway->SetProxy(Properties.Proxy);
+        Gateway->SetProxyUserName(Properties.ProxyUserName);
+        Gateway->SetProxyPassword(Properties.ProxyPassword);
+    }
     FSenderType = TSenderType::stSMSGateway;
 }
 
@@ -64,8 +70,7 @@ QString TSender::GSMModemComPort() const
 
 bool TSender::SendMessagesPacketEnabled()
 {
-    // No packet client yet: packets are never offered.
-    return false;
+    return FSenderType == TSenderType::stSMSGateway && FPacketSMSGateway && FPacketSMSGateway->Enabled();
 }
 
 bool TSender::SenderAddressesSupported(TSenderType SenderType) const
@@ -73,9 +78,9 @@ bool TSender::SenderAddressesSupported(TSenderType SenderType) const
     return SenderType == TSenderType::stSMSGateway && FSMSGateway->GatewayType() == u"ZEQ"_s;
 }
 
-bool TSender::PacketSendingSupported(TSenderType) const
+bool TSender::PacketSendingSupported(TSenderType SenderType) const
 {
-    return false;
+    return SenderType == TSenderType::stSMSGateway && FPacketSMSGateway != nullptr;
 }
 
 void TSender::GetAddresses(QStringList &Addresses)
@@ -177,8 +182,95 @@ bool TSender::GetMessageStatus(const QString &MessageID)
 
 void TSender::StopMessagesProcessing()
 {
-    // A single web-gateway message in flight cannot be stopped; the packet and modem routes poll flags
-    // set here once they exist.
+    // A single web-gateway message in flight cannot be stopped; a packet transfer polls this flag.
+    if (FSenderType == TSenderType::stSMSGateway && FPacketSMSGateway)
+        FPacketSMSGateway->StopMessagesProcessing();
+}
+
+// Hands the progress events of one packet operation to the packet client's forwarders and takes them
+// back on every way out.
+class TSender::TProgressScope
+{
+public:
+    TProgressScope(TSender &Sender, const TStartProgressEvent &OnStartProgress, const TProgressEvent &OnProgress,
+                   const TStopProgressEvent &OnStopProgress)
+        : FSender(Sender)
+    {
+        FSender.FOnStartProgress = OnStartProgress;
+        FSender.FOnProgress = OnProgress;
+        FSender.FOnStopProgress = OnStopProgress;
+    }
+    ~TProgressScope()
+    {
+        FSender.FOnStartProgress = nullptr;
+        FSender.FOnProgress = nullptr;
+        FSender.FOnStopProgress = nullptr;
+    }
+    TProgressScope(const TProgressScope &) = delete;
+    TProgressScope &operator=(const TProgressScope &) = delete;
+
+private:
+    TSender &FSender;
+};
+
+void TSender::SendRoubleMessagesPacket(const QString &FileName, bool IsFlash, int LifeTime, int SegmentsCount,
+                                       QString &PacketID, const TStartProgressEvent &OnStartProgress,
+                                       const TProgressEvent &OnProgress, const TStopProgressEvent &OnStopProgress)
+{
+    PacketID.clear();
+    if (FSenderType != TSenderType::stSMSGateway || !FPacketSMSGateway)
+        return;
+    if (LifeTime <= 0)
+        LifeTime = DefaultLifeTimeHours;
+    TProgressScope Progress(*this, OnStartProgress, OnProgress, OnStopProgress);
+    FPacketSMSGateway->SendRoubleMessagesPacket(FileName, IsFlash, LifeTime, SegmentsCount, PacketID);
+}
+
+void TSender::SendRoubleMessagesPacket(const QString &FileName, int LifeTime, int SegmentsCount, QString &PacketID,
+                                       const TStartProgressEvent &OnStartProgress, const TProgressEvent &OnProgress,
+                                       const TStopProgressEvent &OnStopProgress)
+{
+    SendRoubleMessagesPacket(FileName, false, LifeTime, SegmentsCount, PacketID, OnStartProgress, OnProgress,
+                             OnStopProgress);
+}
+
+void TSender::SendRoubleMessagesPacket(const QString &FileName, bool IsFlash, int SegmentsCount, QString &PacketID,
+                                       const TStartProgressEvent &OnStartProgress, const TProgressEvent &OnProgress,
+                                       const TStopProgressEvent &OnStopProgress)
+{
+    SendRoubleMessagesPacket(FileName, IsFlash, 0, SegmentsCount, PacketID, OnStartProgress, OnProgress,
+                             OnStopProgress);
+}
+
+void TSender::SendRoubleMessagesPacket(const QString &FileName, int SegmentsCount, QString &PacketID,
+                                       const TStartProgressEvent &OnStartProgress, const TProgressEvent &OnProgress,
+                                       const TStopProgressEvent &OnStopProgress)
+{
+    SendRoubleMessagesPacket(FileName, false, 0, SegmentsCount, PacketID, OnStartProgress, OnProgress, OnStopProgress);
+}
+
+void TSender::SendRoubleMessagesPacket(const QString &FileName, int SegmentsCount,
+                                       const TStartProgressEvent &OnStartProgress, const TProgressEvent &OnProgress,
+                                       const TStopProgressEvent &OnStopProgress)
+{
+    QString PacketID;
+    SendRoubleMessagesPacket(FileName, false, 0, SegmentsCount, PacketID, OnStartProgress, OnProgress, OnStopProgress);
+}
+
+void TSender::SendRoubleMessagesPacket(const QString &FileName, int SegmentsCount)
+{
+    QString PacketID;
+    SendRoubleMessagesPacket(FileName, false, 0, SegmentsCount, PacketID, {}, {}, {});
+}
+
+void TSender::GetMessagesPacketStatistics(const QString &FileName, const QString &PacketID,
+                                          const TStartProgressEvent &OnStartProgress, const TProgressEvent &OnProgress,
+                                          const TStopProgressEvent &OnStopProgress)
+{
+    if (FSenderType != TSenderType::stSMSGateway || !FPacketSMSGateway)
+        return;
+    TProgressScope Progress(*this, OnStartProgress, OnProgress, OnStopProgress);
+    FPacketSMSGateway->GetMessagesPacketStatistics(FileName, PacketID);
 }
 
 QString TSender::GetErrorMsg(const QString &ErrorText) const

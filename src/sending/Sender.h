@@ -10,6 +10,7 @@
 #include <memory>
 
 class TSMSGateway;
+class TPacketSMSGateway;
 
 enum class TSenderType
 {
@@ -80,6 +81,30 @@ public:
     void SendRoubleMessage(const QString &Text, const QString &Phone, int &SentCount, QString &MessageIDs);
     void SendRoubleMessage(const QString &Text, const QString &Phone, int &SentCount);
 
+    // Uploads a packet file ("number;phone;text" lines, UTF-8) of SegmentsCount SMS parts in all through
+    // the packet client and returns its identifier (empty after a stop request). The progress events
+    // count compressed bytes and are set only for the call. Nothing happens for the modem or no sender.
+    void SendRoubleMessagesPacket(const QString &FileName, bool IsFlash, int LifeTime, int SegmentsCount,
+                                  QString &PacketID, const TStartProgressEvent &OnStartProgress,
+                                  const TProgressEvent &OnProgress, const TStopProgressEvent &OnStopProgress);
+    void SendRoubleMessagesPacket(const QString &FileName, int LifeTime, int SegmentsCount, QString &PacketID,
+                                  const TStartProgressEvent &OnStartProgress, const TProgressEvent &OnProgress,
+                                  const TStopProgressEvent &OnStopProgress);
+    void SendRoubleMessagesPacket(const QString &FileName, bool IsFlash, int SegmentsCount, QString &PacketID,
+                                  const TStartProgressEvent &OnStartProgress, const TProgressEvent &OnProgress,
+                                  const TStopProgressEvent &OnStopProgress);
+    void SendRoubleMessagesPacket(const QString &FileName, int SegmentsCount, QString &PacketID,
+                                  const TStartProgressEvent &OnStartProgress, const TProgressEvent &OnProgress,
+                                  const TStopProgressEvent &OnStopProgress);
+    void SendRoubleMessagesPacket(const QString &FileName, int SegmentsCount,
+                                  const TStartProgressEvent &OnStartProgress, const TProgressEvent &OnProgress,
+                                  const TStopProgressEvent &OnStopProgress);
+    void SendRoubleMessagesPacket(const QString &FileName, int SegmentsCount);
+    // Downloads the statistics of a packet into FileName (received bytes as progress).
+    void GetMessagesPacketStatistics(const QString &FileName, const QString &PacketID,
+                                     const TStartProgressEvent &OnStartProgress, const TProgressEvent &OnProgress,
+                                     const TStopProgressEvent &OnStopProgress);
+
     bool GetMessageStatus(const QString &MessageID);
     void StopMessagesProcessing();
     QString GetErrorMsg(const QString &ErrorText) const;
@@ -97,11 +122,20 @@ public:
 
     // The web gateway client, for the operations that need it directly.
     TSMSGateway &SMSGateway() { return *FSMSGateway; }
+    // The packet client; none when the deployment names no packet service.
+    TPacketSMSGateway *PacketSMSGateway() { return FPacketSMSGateway.get(); }
 
 private:
+    class TProgressScope;
+
     void ConnectModem();
 
     TSenderType FSenderType = TSenderType::stUnknown;
     std::unique_ptr<TSMSGateway> FSMSGateway;
+    std::unique_ptr<TPacketSMSGateway> FPacketSMSGateway;
+    // Set only while one packet operation runs.
+    TStartProgressEvent FOnStartProgress;
+    TProgressEvent FOnProgress;
+    TStopProgressEvent FOnStopProgress;
     TGSMModemProperties FModemProperties;
 };

@@ -22,6 +22,11 @@ protected:
         Deployment = TDeployment{};
         Deployment.GatewayHost = Sandbox->BaseUrl();
         Deployment.GatewayNamespace = Sandbox->Namespace();
+        Deployment.PacketHost = Sandbox->BaseUrl();
+        Deployment.PacketNamespace = Sandbox->PacketNamespace();
+        Deployment.CustomerHost = Sandbox->BaseUrl();
+        Deployment.CustomerNamespace = Sandbox->CustomerNamespace();
+        Deployment.CustomerActionPrefix = Sandbox->CustomerActionPrefix();
     }
 
     static QString DemoUser() { return QString::fromLatin1(TOperatorSandbox::DemoUserName); }

@@ -1,0 +1,164 @@
+// File-driven sending (TSender.SendMessagesFromFiles, one message at a time, DeleteFiles on) against the
+// sandbox operator over loopback, side by side with the raw keep-alive POST rate of the same endpoint
+// (the same SendRoubleMessage envelope and headers, a minimal libcurl loop). Rounds alternate which of
+// the two goes first so that drift of the machine hits both alike; the figure to quote is the median ratio.
+//
+//   pelicast_bench_file_sending [rounds=3] [messages=10000] [layout=files|lines]
+//
+// layout "files": a folder of one-line files, one per message; "lines": one file of that many lines.
+
+#include "core/Startup.h"
+#include "sandbox/OperatorSandbox.h"
+#include "sending/Sender.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <curl/curl.h>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString Text = u"Добрый день! Ваш заказ готов к выдаче."_s;
+
+size_t Discard(char *, size_t Size, size_t Count, void *)
+{
+    return Size * Count;
+}
+
+double RawRate(const TOperatorSandbox &Sandbox, int Count)
+{
+    const QByteArray Url = (Sandbox.BaseUrl() + u"/SMSWebService.asmx"_s).toUtf8();
+    const QByteArray Body =
+        (u"<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+         u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+         u"xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><SendRoubleMessage xmlns=\""_s +
+         Sandbox.Namespace() +
+         u"\"><userName>bench</userName><password>bench</password><isFlash>false</isFlash><lifeTime>10080</lifeTime>"
+         u"<destNumber>79001234567</destNumber><senderAddr>TESTSMS</senderAddr><text>"_s +
+         Text + u"</text></SendRoubleMessage></soap:Body></soap:Envelope>"_s)
+            .toUtf8();
+    const QByteArray Action = "SOAPAction: \"" + (Sandbox.Namespace() + u"SendRoubleMessage"_s).toUtf8() + '"';
+    CURL *Curl = curl_easy_init();
+    curl_slist *Headers = curl_slist_append(nullptr, "Content-Type: text/xml; charset=utf-8");
+    Headers = curl_slist_append(Headers, Action.constData());
+    Headers = curl_slist_append(Headers, "Expect:");
+    curl_easy_setopt(Curl, CURLOPT_URL, Url.constData());
+    curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, Headers);
+    curl_easy_setopt(Curl, CURLOPT_POSTFIELDS, Body.constData());
+    curl_easy_setopt(Curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(Body.size()));
+    curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &Discard);
+    curl_easy_setopt(Curl, CURLOPT_PROXY, "");
+    const auto Start = std::chrono::steady_clock::now();
+    for (int I = 0; I < Count; ++I) {
+        if (curl_easy_perform(Curl) != CURLE_OK) {
+            std::fprintf(stderr, "raw request failed\n");
+            break;
+        }
+    }
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    curl_slist_free_all(Headers);
+    curl_easy_cleanup(Curl);
+    return Count / Seconds;
+}
+
+// Fills Folder with Count messages, either one per file or all in one file.
+void PrepareInput(const QString &Folder, int Count, bool OnePerFile)
+{
+    QDir().mkpath(Folder);
+    const QByteArray Line = (u"+79001234567;"_s + Text + u"\r\n"_s).toUtf8();
+    if (!OnePerFile) {
+        QFile File(Folder + u"/messages.txt"_s);
+        File.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        for (int I = 0; I < Count; ++I)
+            File.write(Line);
+        return;
+    }
+    for (int I = 0; I < Count; ++I) {
+        QFile File(Folder + u"/message%1.txt"_s.arg(I, 6, 10, QChar(u'0')));
+        File.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        File.write(Line);
+    }
+}
+
+double FileRate(TSender &Sender, const QString &Folder, int Count, bool OnePerFile)
+{
+    PrepareInput(Folder, Count, OnePerFile);
+    int Sent = 0;
+    const auto Start = std::chrono::steady_clock::now();
+    Sender.SendMessagesFromFiles(Folder, QString(), true, 0, 0, 0, 0, [&Sent](const QString &Line) {
+        Sent += Line.endsWith(u"Сообщение отправлено успешно."_s);
+    });
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    if (Sent != Count || !QDir(Folder).isEmpty())
+        std::fprintf(stderr, "file run: %d of %d sent, input left: %s\n", Sent, Count,
+                     QDir(Folder).isEmpty() ? "no" : "yes");
+    return Count / Seconds;
+}
+
+double Median(std::vector<double> Values)
+{
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The crash journal goes into a data folder of the benchmark's own, on the same disk as the input.
+    QTemporaryDir Work;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(Work.filePath(u"home"_s)));
+    QCoreApplication Application(argc, argv);
+    InitializeHelpers();
+    const int Rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int PerRound = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10000;
+    const bool OnePerFile = !(argc > 3 && std::strcmp(argv[3], "lines") == 0);
+
+    TOperatorSandbox Sandbox;
+    TSandboxAccount Account;
+    Account.UserName = u"bench"_s;
+    Account.Password = u"bench"_s;
+    Account.Balance = Currency::FromInteger(1'000'000'000);
+    Account.Tariff = Currency::FromUnits(100);
+    Sandbox.AddAccount(Account);
+    if (!Sandbox.Start()) {
+        std::fprintf(stderr, "sandbox: %s\n", qPrintable(Sandbox.ErrorText()));
+        return 1;
+    }
+    TDeployment Deployment;
+    Deployment.GatewayHost = Sandbox.BaseUrl();
+    Deployment.GatewayNamespace = Sandbox.Namespace();
+    TSender Sender(Deployment);
+    Sender.Initialize(TSMSGatewayProperties{u"bench"_s, u"bench"_s, {}, {}, {}, u"TESTSMS"_s});
+    const QString Folder = Work.filePath(u"in"_s);
+
+    RawRate(Sandbox, PerRound / 10 + 1); // warm-up of both paths
+    FileRate(Sender, Folder, PerRound / 10 + 1, OnePerFile);
+    std::vector<double> Raw, Sent, Ratios;
+    for (int Round = 0; Round < Rounds; ++Round) {
+        if (Round % 2 == 0) {
+            Raw.push_back(RawRate(Sandbox, PerRound));
+            Sent.push_back(FileRate(Sender, Folder, PerRound, OnePerFile));
+        } else {
+            Sent.push_back(FileRate(Sender, Folder, PerRound, OnePerFile));
+            Raw.push_back(RawRate(Sandbox, PerRound));
+        }
+        Ratios.push_back(Sent.back() / Raw.back());
+        std::printf("round %d: raw %.0f req/s, files %.0f msg/s, ratio %.3f\n", Round + 1, Raw.back(), Sent.back(),
+                    Ratios.back());
+    }
+    std::printf("median (%d messages, %s): raw keep-alive POST %.0f req/s, SendMessagesFromFiles %.0f msg/s, "
+                "ratio %.3f (min %.3f, max %.3f; goal >= 0.85)\n",
+                PerRound, OnePerFile ? "one file each" : "one file", Median(Raw), Median(Sent), Median(Ratios),
+                *std::min_element(Ratios.begin(), Ratios.end()), *std::max_element(Ratios.begin(), Ratios.end()));
+    return 0;
+}
