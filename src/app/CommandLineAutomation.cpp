@@ -6,6 +6,7 @@
 #include "core/IniFile.h"
 #include "core/Platform.h"
 #include "core/SettingsKeys.h"
+#include "modem/ComPorts.h"
 #include "sending/SmsErrors.h"
 
 #include <QCoreApplication>
@@ -93,18 +94,6 @@ QString Absolute(const QString &Path)
 bool IsExistingFolder(const QString &Path)
 {
     return !Path.isEmpty() && QFileInfo(Path).isDir();
-}
-
-// Natural order: ttyS2 before ttyS10.
-bool PortNameLess(const QString &Left, const QString &Right)
-{
-    const auto Split = [](const QString &Name) {
-        qsizetype DigitsFrom = Name.size();
-        while (DigitsFrom > 0 && Name[DigitsFrom - 1].isDigit())
-            --DigitsFrom;
-        return std::make_pair(Name.left(DigitsFrom), Name.mid(DigitsFrom).toLongLong());
-    };
-    return Split(Left) < Split(Right);
 }
 
 QString ErrorLine(const QString &Message)
@@ -221,13 +210,9 @@ QStringList BuildSwitchList(const QStringList &Arguments)
 
 void GetComPorts(QStringList &List)
 {
-    List.clear();
-    const QDir Devices(u"/dev"_s);
-    const QStringList Names =
-        Devices.entryList({u"ttyS*"_s, u"ttyUSB*"_s, u"ttyACM*"_s}, QDir::System | QDir::Files | QDir::NoDotAndDotDot);
-    for (const QString &Name : Names)
-        List.append(Devices.absoluteFilePath(Name));
-    std::sort(List.begin(), List.end(), PortNameLess);
+    // The system's serial devices and the virtual ones the deployment names.
+    const std::optional<TDeployment> Deployment = TDeployment::Load(TDeployment::DefaultFileName());
+    GetComPorts(List, Deployment ? Deployment->ExtraSerialPorts : QStringList());
 }
 
 TAutomationPlan PlanCommandLineAutomation(const QStringList &Arguments)

@@ -54,6 +54,10 @@ std::optional<TDeployment> TDeployment::Load(const QString &FileName, QString *E
     Result.CustomerComments = Text(Operator, u"CustomerComments"_s, Result.CustomerComments);
     Result.PlainHttpDownload = Ini.ReadBool(Operator, u"PlainHttpDownload"_s, false);
     Result.CaFile = Text(u"Tls"_s, u"CaFile"_s, {});
+    for (const QString &Port : Ini.ReadString(u"Serial"_s, u"ExtraPorts"_s).split(u';', Qt::SkipEmptyParts)) {
+        if (!Port.trimmed().isEmpty())
+            Result.ExtraSerialPorts.append(Port.trimmed());
+    }
     Result.ConnectTimeoutSeconds = Ini.ReadInteger(u"Network"_s, u"ConnectTimeout"_s, Result.ConnectTimeoutSeconds);
     Result.StallTimeoutSeconds = Ini.ReadInteger(u"Network"_s, u"StallTimeout"_s, Result.StallTimeoutSeconds);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -32,6 +33,8 @@ struct TDeployment
     bool PlainHttpDownload = false; // statistics downloads over plain http (the password travels in clear)
     // [Tls]
     QString CaFile; // an extra CA bundle to trust (a private test CA)
+    // [Serial]
+    QStringList ExtraSerialPorts; // ports the system does not list (virtual modems), besides its own
     // [Network]
     int ConnectTimeoutSeconds = 15;
     int StallTimeoutSeconds = 60;

@@ -286,6 +286,10 @@ bool TFileSender::SendPacket(TFileState &State, qsizetype From, int &Result)
     const QList<TPacketLine> Lines = BuildPacketLines(
         State.Text.Lines, From,
         [this](const QString &Text, const QString &Phone) { FSender.CheckValidMessage(Text, Phone); }, SegmentsCount);
+    // The service refuses an empty packet for good, which would leave such a file in place for ever; one by
+    // one, each of its lines is reported as not sent and the file is done.
+    if (Lines.isEmpty())
+        return false;
     struct TPacketFile
     {
         QString Name = GetTempFileName();
@@ -300,6 +304,9 @@ bool TFileSender::SendPacket(TFileState &State, qsizetype From, int &Result)
             throw EInOutError(Translate("Невозможно записать файл пакета"));
         Log(Translate("Передается пакет сообщений") + u'.');
         FSender.SendRoubleMessagesPacket(Packet.Name, SegmentsCount);
+        // The packet is out: the file counts as done whatever the journal manages to record, and whatever
+        // happens from here on.
+        State.Journal.Record(State.Text.Lines.size());
         Log(Translate("Пакет сообщений передан успешно") + u'.');
     } catch (const ESMSFinalFatalException &Raised) {
         Log(Translate("Ошибка") + u": "_s + Raised.Message());
@@ -309,8 +316,6 @@ bool TFileSender::SendPacket(TFileState &State, qsizetype From, int &Result)
         Log(Translate("Пакет сообщений не передан") + u". "_s + Translate("Отправляем сообщения по одному") + u"..."_s);
         return false;
     }
-    // The packet is out: the file counts as done whatever the journal manages to record.
-    State.Journal.Record(State.Text.Lines.size());
     Result = -1;
     return true;
 }

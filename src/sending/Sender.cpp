@@ -4,6 +4,7 @@
 #include "core/Validation.h"
 #include "gateways/PacketSmsGateway.h"
 #include "gateways/ZeqSmsGateway.h"
+#include "modem/ModemConnection.h"
 #include "sending/SmsErrors.h"
 
 #include <chrono>
@@ -12,9 +13,33 @@
 using namespace Qt::Literals::StringLiterals;
 
 TSender::TSender(const TDeployment &Deployment)
+    : TSender(Deployment, TModemConnectionTiming{})
+{
+}
+
+TSender::TSender(const TDeployment &Deployment, const TModemConnectionTiming &ModemTiming)
     : FSMSGateway(std::make_unique<TZEQSMSGateway>(Deployment.GatewayHost, Deployment.GatewayNamespace,
                                                    HttpOptionsOf(Deployment)))
+    , FModem(std::make_unique<TModemConnection>(Deployment.ExtraSerialPorts, ModemTiming))
 {
+    // A deployment without a packet service has no packet route at all.
+    if (!Deployment.PacketHost.isEmpty()) {
+        FPacketSMSGateway = std::make_unique<TPacketSMSGateway>(
+            Deployment.PacketHost, Deployment.PacketNamespace, HttpOptionsOf(Deployment), Deployment.PlainHttpDownload);
+        // The client's events reach whatever the caller of the running packet operation handed in.
+        FPacketSMSGateway->OnStartProgress = [this](int Max) {
+            if (FOnStartProgress)
+                FOnStartProgress(Max);
+        };
+        FPacketSMSGateway->OnProgress = [this](int Pos) {
+            if (FOnProgress)
+                FOnProgress(Pos);
+        };
+        FPacketSMSGateway->OnStopProgress = [this] {
+            if (FOnStopProgress)
+                FOnStopProgress();
+        };
+    }
 }
 
 TSender::~TSender() = default;
@@ -37,20 +62,17 @@ void TSender::Initialize(const TSMSGatewayProperties &Properties)
 
 void TSender::Initialize(const TGSMModemProperties &Properties)
 {
-    FModemProperties = Properties;
+    // The route is the modem's even when connecting fails; the caller then frees the sender.
     FSenderType = TSenderType::stGSMModem;
-    ConnectModem();
-}
-
-void TSender::ConnectModem()
-{
-    // This build drives no serial modem, so there is never a usable device to connect to.
-    throw ESMSFinalFatalException(Translate("Подходящее устройство не найдено"));
+    FModem->Connect(Properties);
 }
 
 void TSender::Finalize()
 {
+    const TSenderType Type = FSenderType;
     FSenderType = TSenderType::stUnknown;
+    if (Type == TSenderType::stGSMModem)
+        FModem->Disconnect();
 }
 
 void TSender::Reinitialize(unsigned Milliseconds)
@@ -60,12 +82,17 @@ void TSender::Reinitialize(unsigned Milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
     FSenderType = SavedType;
     if (FSenderType == TSenderType::stGSMModem)
-        ConnectModem();
+        FModem->Connect();
 }
 
 QString TSender::GSMModemComPort() const
 {
-    return FSenderType == TSenderType::stGSMModem ? FModemProperties.ComPort : QString();
+    return FSenderType == TSenderType::stGSMModem ? FModem->ComPort() : QString();
+}
+
+QString TSender::GetAutodetectedComPort()
+{
+    return FModem->GetAutodetectedComPort();
 }
 
 bool TSender::SendMessagesPacketEnabled()
@@ -147,7 +174,17 @@ void TSender::SendRoubleMessage(const QString &Text, const QString &Phone, bool 
         FSMSGateway->SendRoubleMessage(Text, Phone, IsFlash, SentCount, LifeTime, MessageIDs);
         return;
     }
-    ConnectModem();
+    try {
+        FModem->SendSms(Text, Phone, IsFlash, LifeTime, SentCount);
+    } catch (const ESMSNotResponding &Error) {
+        // A modem that stopped answering is closed and opened again before the run goes on; the
+        // message itself counts as failed.
+        try {
+            Reinitialize(FModem->Timing().ReconnectDelayMs);
+        } catch (const std::exception &) {
+        }
+        throw ESMSException(Error.Message());
+    }
 }
 
 void TSender::SendRoubleMessage(const QString &Text, const QString &Phone, int LifeTime, int &SentCount,
@@ -182,9 +219,12 @@ bool TSender::GetMessageStatus(const QString &MessageID)
 
 void TSender::StopMessagesProcessing()
 {
-    // A single web-gateway message in flight cannot be stopped; a packet transfer polls this flag.
+    // A single web-gateway message in flight cannot be stopped; a packet transfer and a modem exchange
+    // poll the flags set here.
     if (FSenderType == TSenderType::stSMSGateway && FPacketSMSGateway)
         FPacketSMSGateway->StopMessagesProcessing();
+    else if (FSenderType == TSenderType::stGSMModem)
+        FModem->StopSending();
 }
 
 // Hands the progress events of one packet operation to the packet client's forwarders and takes them

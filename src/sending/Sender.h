@@ -2,6 +2,7 @@
 
 #include "core/Currency.h"
 #include "core/Deployment.h"
+#include "modem/GsmModemProperties.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,8 @@
 
 class TSMSGateway;
 class TPacketSMSGateway;
+class TModemConnection;
+struct TModemConnectionTiming;
 
 enum class TSenderType
 {
@@ -29,15 +32,6 @@ struct TSMSGatewayProperties
     QString Address; // the sender address shown to recipients
 };
 
-struct TGSMModemProperties
-{
-    QString ComPort; // empty: find the modem automatically
-    int BaudRate = 57600;
-    int Parity = 0;
-    int FlowControl = 0;
-    QString LogFileName; // empty: no modem trace log
-};
-
 using TStartProgressEvent = std::function<void(int Max)>;
 using TProgressEvent = std::function<void(int Pos)>;
 using TStopProgressEvent = std::function<void()>;
@@ -51,6 +45,8 @@ public:
     static constexpr int DefaultLifeTimeHours = 168;
 
     explicit TSender(const TDeployment &Deployment);
+    // ModemTiming: the waits of the modem route (tests shorten them).
+    TSender(const TDeployment &Deployment, const TModemConnectionTiming &ModemTiming);
     ~TSender();
     TSender(const TSender &) = delete;
     TSender &operator=(const TSender &) = delete;
@@ -62,6 +58,8 @@ public:
 
     TSenderType SenderType() const { return FSenderType; }
     QString GSMModemComPort() const;
+    // The first serial port whose device answers as a modem; empty when none does.
+    QString GetAutodetectedComPort();
     bool SendMessagesPacketEnabled();
     bool SenderAddressesSupported(TSenderType SenderType) const;
     bool PacketSendingSupported(TSenderType SenderType) const;
@@ -128,8 +126,6 @@ public:
 private:
     class TProgressScope;
 
-    void ConnectModem();
-
     TSenderType FSenderType = TSenderType::stUnknown;
     std::unique_ptr<TSMSGateway> FSMSGateway;
     std::unique_ptr<TPacketSMSGateway> FPacketSMSGateway;
@@ -137,5 +133,5 @@ private:
     TStartProgressEvent FOnStartProgress;
     TProgressEvent FOnProgress;
     TStopProgressEvent FOnStopProgress;
-    TGSMModemProperties FModemProperties;
+    std::unique_ptr<TModemConnection> FModem;
 };

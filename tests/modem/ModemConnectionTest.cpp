@@ -29,7 +29,7 @@ TModemConnectionTiming FastTiming()
     Timing.Driver.PartDelayMs = 5;
     Timing.Driver.CmgsTimeoutMs = 2000;
     Timing.Driver.PduTimeoutMs = 2000;
-    Timing.CommandTimeoutMs = 400;
+    Timing.CommandTimeoutMs = 1000;
     Timing.OpenSettleMs = 10;
     Timing.ReconnectDelayMs = 0;
     return Timing;

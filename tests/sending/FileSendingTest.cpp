@@ -306,11 +306,12 @@ TEST_F(FileSendingTest, AStoppedFileLosesItsProcessedLinesAndKeepsItsEncodingAnd
 
 TEST_F(FileSendingTest, AFinalErrorOnTheFirstLineLeavesTheFileUntouched)
 {
-    TSMSGatewayProperties Properties;
-    Properties.UserName = DemoUser();
-    Properties.Password = u"wrong"_s;
-    Properties.Address = u"TESTSMS"_s;
-    Sender->Initialize(Properties);
+    // Refused by the message service itself: a wrong password would already be answered by the packet
+    // service, which takes any account's question.
+    TSandboxFault Fault;
+    Fault.ResultCode = u"InvalidCredentials"_s;
+    Fault.Operation = u"SendRoubleMessage"_s;
+    Sandbox->InjectFault(Fault);
     const QByteArray Content = "+79001234567;Раз\r\n+79001234568;Два\r\n";
     const QString File = WriteInput(u"a.txt"_s, Content, BaseTimeNs);
     const QStringList Log = Run({.CopyDir = Temp.path(), .Delete = true});

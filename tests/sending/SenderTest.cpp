@@ -140,12 +140,13 @@ TEST_F(SenderTest, WithoutAModemTheModemRouteStopsTheRun)
 {
     TSender Sender(Deployment);
     TGSMModemProperties Properties;
-    Properties.ComPort = u"/dev/ttyUSB0"_s;
+    Properties.ComPort = u"/nonexistent/ttyUSB9"_s;
     try {
         Sender.Initialize(Properties);
         FAIL() << "no modem can be connected";
     } catch (const ESMSFinalFatalException &Error) {
-        EXPECT_EQ(Error.Message(), u"Подходящее устройство не найдено"_s);
+        EXPECT_TRUE(Error.Message().startsWith(u"Невозможно подключиться к устройству (/nonexistent/ttyUSB9): "_s))
+            << Error.Message().toStdString();
     }
     EXPECT_EQ(Sender.SenderType(), TSenderType::stGSMModem);
     EXPECT_EQ(Sender.GetTariff(), Currency::NotAvailable());
