@@ -7,6 +7,7 @@
 #include "sandbox/PacketService.h"
 #include "sandbox/SandboxHost.h"
 #include "sandbox/Soap12.h"
+#include "sandbox/XmlNodes.h"
 
 #include <QFile>
 #include <QHash>
@@ -59,23 +60,6 @@ const QStringList Operations = {
     u"SendRoubleMessage"_s,  u"GetMessageStatus"_s,
 };
 
-QString XmlEscape(const QString &Text)
-{
-    QString Result;
-    Result.reserve(Text.size());
-    for (const QChar Char : Text) {
-        if (Char == u'&')
-            Result += u"&amp;";
-        else if (Char == u'<')
-            Result += u"&lt;";
-        else if (Char == u'>')
-            Result += u"&gt;";
-        else
-            Result += Char;
-    }
-    return Result;
-}
-
 // Money as the operator's database keeps it: always four decimals, "." as the separator.
 QString MoneyText(Currency Amount)
 {
@@ -97,7 +81,7 @@ QByteArray SoapFault(const QString &Code, const QString &Text)
                          u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
                          u"xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
                          u"<soap:Body><soap:Fault><faultcode>"_s +
-                         Code + u"</faultcode><faultstring>" + XmlEscape(Text) +
+                         Code + u"</faultcode><faultstring>" + EscapeXmlText(Text) +
                          u"</faultstring><detail /></soap:Fault></soap:Body></soap:Envelope>";
     return Body.toUtf8();
 }
@@ -121,49 +105,10 @@ QByteArray SoapAnswer(const QString &Namespace, const QString &Operation, const 
                          u"<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
                          u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
                          u"xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body><"_s +
-                         Operation + u"Response xmlns=\"" + XmlEscape(Namespace) + u"\"><" + Operation + u"Result>" +
-                         Element(u"Result"_s, XmlEscape(Result)) + Fields + u"</" + Operation + u"Result></" +
-                         Operation + u"Response></soap:Body></soap:Envelope>";
+                         Operation + u"Response xmlns=\"" + EscapeXmlText(Namespace) + u"\"><" + Operation +
+                         u"Result>" + Element(u"Result"_s, EscapeXmlText(Result)) + Fields + u"</" + Operation +
+                         u"Result></" + Operation + u"Response></soap:Body></soap:Envelope>";
     return Body.toUtf8();
-}
-
-QString LocalName(pugi::xml_node Node)
-{
-    const char *Name = Node.name();
-    const char *Colon = std::strchr(Name, ':');
-    return QString::fromUtf8(Colon ? Colon + 1 : Name);
-}
-
-// The namespace URI of an element, from the xmlns declarations on it and its ancestors.
-QString NamespaceOf(pugi::xml_node Node)
-{
-    const std::string Name = Node.name();
-    const std::size_t Colon = Name.find(':');
-    const std::string Declaration = Colon == std::string::npos ? "xmlns" : "xmlns:" + Name.substr(0, Colon);
-    for (pugi::xml_node Current = Node; Current; Current = Current.parent()) {
-        if (const pugi::xml_attribute Attribute = Current.attribute(Declaration.c_str()))
-            return QString::fromUtf8(Attribute.value());
-    }
-    return {};
-}
-
-pugi::xml_node FirstElement(pugi::xml_node Parent)
-{
-    for (pugi::xml_node Child : Parent.children()) {
-        if (Child.type() == pugi::node_element)
-            return Child;
-    }
-    return {};
-}
-
-QString TextOf(pugi::xml_node Node)
-{
-    std::string Text;
-    for (pugi::xml_node Child : Node.children()) {
-        if (Child.type() == pugi::node_pcdata || Child.type() == pugi::node_cdata)
-            Text += Child.value();
-    }
-    return QString::fromStdString(Text);
 }
 
 bool IsXsdBoolean(const QString &Text)
@@ -682,7 +627,7 @@ TOperatorSandbox::TImpl::TAnswer TOperatorSandbox::TImpl::Execute(const TCall &C
     if (Call.Operation == u"GetSenderAddresses") {
         QString List = Element(u"string"_s, FreeSenderAddress);
         for (const QString &Address : std::as_const(Account.SenderAddresses))
-            List += Element(u"string"_s, XmlEscape(Address));
+            List += Element(u"string"_s, EscapeXmlText(Address));
         return {u"OK"_s, Element(u"Addresses"_s, List)};
     }
     if (Call.Operation == u"AddSenderAddressWithModeration") {
@@ -719,7 +664,7 @@ TOperatorSandbox::TImpl::TAnswer TOperatorSandbox::TImpl::Execute(const TCall &C
     const TSendOutcome Outcome = SendMessage(Account, Draft);
     if (Outcome.Result != u"OK")
         return {Outcome.Result, {}};
-    return {u"OK"_s, Element(u"MessageID"_s, XmlEscape(Outcome.MessageID)) +
+    return {u"OK"_s, Element(u"MessageID"_s, EscapeXmlText(Outcome.MessageID)) +
                          Element(u"SegmentsNumber"_s, QString::number(Outcome.Segments))};
 }
 

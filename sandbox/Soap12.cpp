@@ -1,5 +1,7 @@
 #include "sandbox/Soap12.h"
 
+#include "sandbox/XmlNodes.h"
+
 #include <cstring>
 #include <pugixml.hpp>
 
@@ -9,49 +11,10 @@ namespace {
 
 const QString EnvelopeNamespace = u"http://www.w3.org/2003/05/soap-envelope"_s;
 
-QString LocalName(pugi::xml_node Node)
-{
-    const char *Name = Node.name();
-    const char *Colon = std::strchr(Name, ':');
-    return QString::fromUtf8(Colon ? Colon + 1 : Name);
-}
-
-// The namespace URI of an element, from the xmlns declarations on it and its ancestors.
-QString NamespaceOf(pugi::xml_node Node)
-{
-    const std::string Name = Node.name();
-    const std::size_t Colon = Name.find(':');
-    const std::string Declaration = Colon == std::string::npos ? "xmlns" : "xmlns:" + Name.substr(0, Colon);
-    for (pugi::xml_node Current = Node; Current; Current = Current.parent()) {
-        if (const pugi::xml_attribute Attribute = Current.attribute(Declaration.c_str()))
-            return QString::fromUtf8(Attribute.value());
-    }
-    return {};
-}
-
-QString TextOf(pugi::xml_node Node)
-{
-    std::string Text;
-    for (pugi::xml_node Child : Node.children()) {
-        if (Child.type() == pugi::node_pcdata || Child.type() == pugi::node_cdata)
-            Text += Child.value();
-    }
-    return QString::fromStdString(Text);
-}
-
 pugi::xml_node ChildElement(pugi::xml_node Parent, const QString &Name, const QString &Namespace)
 {
     for (pugi::xml_node Child : Parent.children()) {
         if (Child.type() == pugi::node_element && LocalName(Child) == Name && NamespaceOf(Child) == Namespace)
-            return Child;
-    }
-    return {};
-}
-
-pugi::xml_node FirstElement(pugi::xml_node Parent)
-{
-    for (pugi::xml_node Child : Parent.children()) {
-        if (Child.type() == pugi::node_element)
             return Child;
     }
     return {};
@@ -99,19 +62,7 @@ TContentType ParseContentType(const QString &Text)
 
 QString Soap12Escape(const QString &Text)
 {
-    QString Result;
-    Result.reserve(Text.size());
-    for (const QChar Char : Text) {
-        if (Char == u'&')
-            Result += u"&amp;";
-        else if (Char == u'<')
-            Result += u"&lt;";
-        else if (Char == u'>')
-            Result += u"&gt;";
-        else
-            Result += Char;
-    }
-    return Result;
+    return EscapeXmlText(Text);
 }
 
 TSoap12Call ReadSoap12Call(const std::string &ContentType, const std::string &Body, const QString &Namespace,
