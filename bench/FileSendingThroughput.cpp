@@ -3,10 +3,12 @@
 // (the same SendRoubleMessage envelope and headers, a minimal libcurl loop). Rounds alternate which of
 // the two goes first so that drift of the machine hits both alike; the figure to quote is the median ratio.
 //
-//   pelicast_bench_file_sending [rounds=3] [messages=10000] [layout=files|lines]
+//   pelicast_bench_file_sending [rounds=3] [messages=10000] [layout=lines|files]
 //
-// layout "files": a folder of one-line files, one per message; "lines": one file of that many lines.
+// layout "lines" (the default): one file of that many lines; "files": a folder of one-line files, one per
+// message, which adds the file system work of collecting, reading and deleting every file.
 
+#include "BenchSupport.h"
 #include "core/Startup.h"
 #include "sandbox/OperatorSandbox.h"
 #include "sending/Sender.h"
@@ -28,47 +30,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString Text = u"Добрый день! Ваш заказ готов к выдаче."_s;
-
-size_t Discard(char *, size_t Size, size_t Count, void *)
-{
-    return Size * Count;
-}
-
-double RawRate(const TOperatorSandbox &Sandbox, int Count)
-{
-    const QByteArray Url = (Sandbox.BaseUrl() + u"/SMSWebService.asmx"_s).toUtf8();
-    const QByteArray Body =
-        (u"<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-         u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-         u"xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><SendRoubleMessage xmlns=\""_s +
-         Sandbox.Namespace() +
-         u"\"><userName>bench</userName><password>bench</password><isFlash>false</isFlash><lifeTime>10080</lifeTime>"
-         u"<destNumber>79001234567</destNumber><senderAddr>TESTSMS</senderAddr><text>"_s +
-         Text + u"</text></SendRoubleMessage></soap:Body></soap:Envelope>"_s)
-            .toUtf8();
-    const QByteArray Action = "SOAPAction: \"" + (Sandbox.Namespace() + u"SendRoubleMessage"_s).toUtf8() + '"';
-    CURL *Curl = curl_easy_init();
-    curl_slist *Headers = curl_slist_append(nullptr, "Content-Type: text/xml; charset=utf-8");
-    Headers = curl_slist_append(Headers, Action.constData());
-    Headers = curl_slist_append(Headers, "Expect:");
-    curl_easy_setopt(Curl, CURLOPT_URL, Url.constData());
-    curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, Headers);
-    curl_easy_setopt(Curl, CURLOPT_POSTFIELDS, Body.constData());
-    curl_easy_setopt(Curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(Body.size()));
-    curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &Discard);
-    curl_easy_setopt(Curl, CURLOPT_PROXY, "");
-    const auto Start = std::chrono::steady_clock::now();
-    for (int I = 0; I < Count; ++I) {
-        if (curl_easy_perform(Curl) != CURLE_OK) {
-            std::fprintf(stderr, "raw request failed\n");
-            break;
-        }
-    }
-    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-    curl_slist_free_all(Headers);
-    curl_easy_cleanup(Curl);
-    return Count / Seconds;
-}
 
 // Fills Folder with Count messages, either one per file or all in one file.
 void PrepareInput(const QString &Folder, int Count, bool OnePerFile)
@@ -104,12 +65,6 @@ double FileRate(TSender &Sender, const QString &Folder, int Count, bool OnePerFi
     return Count / Seconds;
 }
 
-double Median(std::vector<double> Values)
-{
-    std::sort(Values.begin(), Values.end());
-    return Values[Values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -121,7 +76,7 @@ int main(int argc, char **argv)
     InitializeHelpers();
     const int Rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int PerRound = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10000;
-    const bool OnePerFile = !(argc > 3 && std::strcmp(argv[3], "lines") == 0);
+    const bool OnePerFile = argc > 3 && std::strcmp(argv[3], "files") == 0;
 
     TOperatorSandbox Sandbox;
     TSandboxAccount Account;
@@ -141,16 +96,16 @@ int main(int argc, char **argv)
     Sender.Initialize(TSMSGatewayProperties{u"bench"_s, u"bench"_s, {}, {}, {}, u"TESTSMS"_s});
     const QString Folder = Work.filePath(u"in"_s);
 
-    RawRate(Sandbox, PerRound / 10 + 1); // warm-up of both paths
+    RawSendRate(Sandbox, Text, PerRound / 10 + 1); // warm-up of both paths
     FileRate(Sender, Folder, PerRound / 10 + 1, OnePerFile);
     std::vector<double> Raw, Sent, Ratios;
     for (int Round = 0; Round < Rounds; ++Round) {
         if (Round % 2 == 0) {
-            Raw.push_back(RawRate(Sandbox, PerRound));
+            Raw.push_back(RawSendRate(Sandbox, Text, PerRound));
             Sent.push_back(FileRate(Sender, Folder, PerRound, OnePerFile));
         } else {
             Sent.push_back(FileRate(Sender, Folder, PerRound, OnePerFile));
-            Raw.push_back(RawRate(Sandbox, PerRound));
+            Raw.push_back(RawSendRate(Sandbox, Text, PerRound));
         }
         Ratios.push_back(Sent.back() / Raw.back());
         std::printf("round %d: raw %.0f req/s, files %.0f msg/s, ratio %.3f\n", Round + 1, Raw.back(), Sent.back(),

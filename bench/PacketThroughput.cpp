@@ -7,6 +7,7 @@
 // The sandbox is told to handle packets only a day after their last chunk, so that the upload measures the
 // upload; it still checks on the last chunk that the whole archive unpacks, for both paths alike.
 
+#include "BenchSupport.h"
 #include "core/Startup.h"
 #include "sandbox/OperatorSandbox.h"
 #include "sending/Sender.h"
@@ -262,12 +263,6 @@ bool MeasurePeak(const TDeployment &Deployment, const QString &FileName, qint64 
     int Status = 0;
     waitpid(Child, &Status, 0);
     return Read && WIFEXITED(Status) && WEXITSTATUS(Status) == 0 && Peak.PeakKb >= 0;
-}
-
-double Median(std::vector<double> Values)
-{
-    std::sort(Values.begin(), Values.end());
-    return Values[Values.size() / 2];
 }
 
 } // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+// What the benchmarks share: the baseline they compare against and the statistics they print.
+
+#include "sandbox/OperatorSandbox.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <curl/curl.h>
+#include <vector>
+
+inline double Median(std::vector<double> Values)
+{
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
+}
+
+// The raw keep-alive request rate of the sandbox's web gateway: Count posts of one SendRoubleMessage
+// envelope for the account "bench"/"bench" with Text, from a minimal libcurl loop on one handle.
+inline double RawSendRate(const TOperatorSandbox &Sandbox, const QString &Text, int Count)
+{
+    using namespace Qt::Literals::StringLiterals;
+    const QByteArray Url = (Sandbox.BaseUrl() + u"/SMSWebService.asmx"_s).toUtf8();
+    const QByteArray Body =
+        (u"<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+         u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+         u"xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><SendRoubleMessage xmlns=\""_s +
+         Sandbox.Namespace() +
+         u"\"><userName>bench</userName><password>bench</password><isFlash>false</isFlash><lifeTime>10080</lifeTime>"
+         u"<destNumber>79001234567</destNumber><senderAddr>TESTSMS</senderAddr><text>"_s +
+         Text + u"</text></SendRoubleMessage></soap:Body></soap:Envelope>"_s)
+            .toUtf8();
+    const QByteArray Action = "SOAPAction: \"" + (Sandbox.Namespace() + u"SendRoubleMessage"_s).toUtf8() + '"';
+    CURL *Curl = curl_easy_init();
+    curl_slist *Headers = curl_slist_append(nullptr, "Content-Type: text/xml; charset=utf-8");
+    Headers = curl_slist_append(Headers, Action.constData());
+    Headers = curl_slist_append(Headers, "Expect:");
+    curl_easy_setopt(Curl, CURLOPT_URL, Url.constData());
+    curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, Headers);
+    curl_easy_setopt(Curl, CURLOPT_POSTFIELDS, Body.constData());
+    curl_easy_setopt(Curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(Body.size()));
+    curl_easy_setopt(
+        Curl, CURLOPT_WRITEFUNCTION, +[](char *, size_t Size, size_t Items, void *) { return Size * Items; });
+    curl_easy_setopt(Curl, CURLOPT_PROXY, "");
+    const auto Start = std::chrono::steady_clock::now();
+    for (int I = 0; I < Count; ++I) {
+        if (curl_easy_perform(Curl) != CURLE_OK) {
+            std::fprintf(stderr, "raw request failed\n");
+            break;
+        }
+    }
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    curl_slist_free_all(Headers);
+    curl_easy_cleanup(Curl);
+    return Count / Seconds;
+}
