@@ -17,7 +17,7 @@ TEST(SettingsValuesTest, TemplatesKeepTheirLineBreaksOnOneLine)
         QString Loaded;
     } Cases[] = {
         {u"a\r\nb"_s, u"a<CR>b"_s, u"a\r\nb"_s},
-        {u"a\r\nb\r\n"_s, u"a<CR>b"_s, u"a\r\nb"_s},  // the final line break is lost
+        {u"a\r\nb\r\n"_s, u"a<CR>b"_s, u"a\r\nb"_s}, // the final line break is lost
         {u"  Привет, ((D))!\t"_s, u"Привет, ((D))!"_s, u"Привет, ((D))!"_s},
         {u"literal <CR> text"_s, u"literal <CR> text"_s, u"literal \r\n text"_s},
     };
