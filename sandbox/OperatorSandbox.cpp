@@ -1077,44 +1077,44 @@ std::optional<TSandboxAccount> TOperatorSandbox::Account(const QString &UserName
     return *Found;
 }
 
+namespace {
+
+// Applies Change to the account of that name, if there is one, and keeps the state.
+template <typename TImplType, typename TChange>
+void ChangeAccount(TImplType &Impl, const QString &UserName, TChange Change)
+{
+    std::lock_guard Lock(Impl.FMutex);
+    if (const auto Found = Impl.FAccounts.find(UserName); Found != Impl.FAccounts.end()) {
+        Change(*Found);
+        Impl.SaveState();
+    }
+}
+
+} // namespace
+
 void TOperatorSandbox::SetBalance(const QString &UserName, Currency Balance)
 {
-    std::lock_guard Lock(FImpl->FMutex);
-    if (const auto Found = FImpl->FAccounts.find(UserName); Found != FImpl->FAccounts.end()) {
-        Found->Balance = Balance;
-        FImpl->SaveState();
-    }
+    ChangeAccount(*FImpl, UserName, [&](TSandboxAccount &Account) { Account.Balance = Balance; });
 }
 
 void TOperatorSandbox::SetEnabled(const QString &UserName, bool Enabled)
 {
-    std::lock_guard Lock(FImpl->FMutex);
-    if (const auto Found = FImpl->FAccounts.find(UserName); Found != FImpl->FAccounts.end()) {
-        Found->Enabled = Enabled;
-        FImpl->SaveState();
-    }
+    ChangeAccount(*FImpl, UserName, [&](TSandboxAccount &Account) { Account.Enabled = Enabled; });
 }
 
 void TOperatorSandbox::ApproveAddress(const QString &UserName, const QString &Address)
 {
-    std::lock_guard Lock(FImpl->FMutex);
-    const auto Found = FImpl->FAccounts.find(UserName);
-    if (Found == FImpl->FAccounts.end())
-        return;
-    Found->PendingAddresses.removeIf(
-        [&](const QString &Pending) { return Pending.compare(Address, Qt::CaseInsensitive) == 0; });
-    if (!ContainsCaseInsensitive(Found->SenderAddresses, Address))
-        Found->SenderAddresses.append(Address);
-    FImpl->SaveState();
+    ChangeAccount(*FImpl, UserName, [&](TSandboxAccount &Account) {
+        Account.PendingAddresses.removeIf(
+            [&](const QString &Pending) { return Pending.compare(Address, Qt::CaseInsensitive) == 0; });
+        if (!ContainsCaseInsensitive(Account.SenderAddresses, Address))
+            Account.SenderAddresses.append(Address);
+    });
 }
 
 void TOperatorSandbox::SetPacketsEnabled(const QString &UserName, bool Enabled)
 {
-    std::lock_guard Lock(FImpl->FMutex);
-    if (const auto Found = FImpl->FAccounts.find(UserName); Found != FImpl->FAccounts.end()) {
-        Found->PacketsEnabled = Enabled;
-        FImpl->SaveState();
-    }
+    ChangeAccount(*FImpl, UserName, [&](TSandboxAccount &Account) { Account.PacketsEnabled = Enabled; });
 }
 
 QString TOperatorSandbox::RegistrationCode(const QString &Login) const
