@@ -2,6 +2,7 @@
 
 #include "core/Platform.h"
 #include "store/DatabaseError.h"
+#include "store/FilterCompiler.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,6 +178,18 @@ TDbRows TDbStatement::Query()
     return Result;
 }
 
+std::vector<qint64> TDbStatement::QueryIntegers()
+{
+    std::vector<qint64> Result;
+    int Code;
+    while ((Code = sqlite3_step(FStatement)) == SQLITE_ROW)
+        Result.push_back(qint64(sqlite3_column_int64(FStatement, 0)));
+    sqlite3_reset(FStatement);
+    if (Code != SQLITE_DONE)
+        FDatabase.RaiseError(QString::fromUtf8(sqlite3_sql(FStatement)), Code);
+    return Result;
+}
+
 void TDbStatement::Reset()
 {
     sqlite3_reset(FStatement);
@@ -247,6 +260,8 @@ void TDatabase::Configure()
 {
     Query(u"PRAGMA journal_mode=WAL"_s);
     Execute(u"PRAGMA synchronous=FULL"_s);
+    // Compiled contact filters call these on every connection, also after a reopen.
+    RegisterFilterFunctions(*this);
 }
 
 void TDatabase::Open(const QString &FileName, const QString &Password, const TPasswordCallback &PasswordCallback)

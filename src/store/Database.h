@@ -68,6 +68,9 @@ public:
     int Execute();
     // Runs a query and collects all its rows.
     TDbRows Query();
+    // Runs a query and collects the first column of its rows as integers (Null as 0): the cheap way to read a
+    // long list of identifiers.
+    std::vector<qint64> QueryIntegers();
     // Clears the bindings and makes the statement ready to run again.
     void Reset();
 

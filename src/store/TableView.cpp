@@ -1,0 +1,496 @@
+#include "store/TableView.h"
+
+#include "core/Platform.h"
+#include "store/DatabaseError.h"
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+const QString TTableView::DeliveredStringField = u"DeliveredString"_s;
+
+namespace {
+
+const QString IdField = u"ID"_s;
+const QString FilterIdParam = u":ViewRowId"_s;
+
+} // namespace
+
+TTableView::TTableView(TDatabase &Database, QString TableName)
+    : FDatabase(Database)
+    , FTableName(std::move(TableName))
+{
+}
+
+void TTableView::Open()
+{
+    Close();
+    const TTableDef Definition = FDatabase.ReadTableDef(FTableName);
+    if (!Definition.HasColumn(IdField))
+        throw EDatabaseError(u"Table "_s + FTableName + u" has no column ID"_s);
+    FColumns = Definition.Columns;
+    QStringList Names;
+    for (int I = 0; I < FColumns.size(); ++I) {
+        FColumnIndex.insert(FColumns[I].Name.toLower(), I);
+        Names.append(QuoteIdentifier(FColumns[I].Name));
+    }
+    if (FDeliveredString && !Definition.HasColumn(u"Delivered"_s))
+        FDeliveredString = false;
+    FSelectList = Names.join(u", "_s);
+    FIds = ReadIds(FFilter, FFilterParams);
+    FState = TState::Browse;
+    FPos = 0;
+    FBof = true;
+    FEof = FIds.empty();
+}
+
+void TTableView::Close()
+{
+    FState = TState::Inactive;
+    FColumns.clear();
+    FColumnIndex.clear();
+    FIds.clear();
+    FIds.shrink_to_fit();
+    InvalidateCache();
+    FBuffer.clear();
+    FModified.clear();
+    FPos = 0;
+    FEof = FBof = true;
+}
+
+QStringList TTableView::FieldNames() const
+{
+    QStringList Names;
+    for (const TColumnDef &Column : FColumns)
+        Names.append(Column.Name);
+    if (FDeliveredString)
+        Names.append(DeliveredStringField);
+    return Names;
+}
+
+bool TTableView::HasField(const QString &Name) const
+{
+    return StoredIndex(Name) >= 0 || (FDeliveredString && Name.compare(DeliveredStringField, Qt::CaseInsensitive) == 0);
+}
+
+std::optional<TColumnDef> TTableView::Column(const QString &Name) const
+{
+    const int Index = StoredIndex(Name);
+    if (Index < 0)
+        return std::nullopt;
+    return FColumns[Index];
+}
+
+int TTableView::StoredIndex(const QString &Name) const
+{
+    return FColumnIndex.value(Name.toLower(), -1);
+}
+
+QString TTableView::CheckedField(const QString &Name) const
+{
+    const int Index = StoredIndex(Name);
+    if (Index < 0)
+        throw EDatabaseError(u"Field "_s + Name + u" not found in "_s + FTableName);
+    return QuoteIdentifier(FColumns[Index].Name);
+}
+
+void TTableView::RequireOpen() const
+{
+    if (FState == TState::Inactive)
+        throw EDatabaseError(u"Table view of "_s + FTableName + u" is not open"_s);
+}
+
+QString TTableView::FilterClause() const
+{
+    return FFilter.isEmpty() ? QString() : u" AND ("_s + FFilter + u")"_s;
+}
+
+std::vector<qint64> TTableView::ReadIds(const QString &Condition, const TDbParams &Params)
+{
+    QString Sql = u"SELECT ID FROM "_s + QuoteIdentifier(FTableName);
+    if (!Condition.isEmpty())
+        Sql += u" WHERE ("_s + Condition + u")"_s;
+    Sql += u" ORDER BY ID"_s;
+    TDbStatement Statement(FDatabase, Sql);
+    Statement.Bind(Params);
+    // Plain integers: a million identifiers as rows of cells would cost many times the memory.
+    return Statement.QueryIntegers();
+}
+
+void TTableView::SetFilter(const QString &Condition, const TDbParams &Params)
+{
+    if (FState == TState::Inactive) {
+        FFilter = Condition.trimmed();
+        FFilterParams = Params;
+        return;
+    }
+    if (IsEditing())
+        Post();
+    std::vector<qint64> Ids = ReadIds(Condition.trimmed(), Params);
+    FFilter = Condition.trimmed();
+    FFilterParams = Params;
+    FIds = std::move(Ids);
+    InvalidateCache();
+    FPos = 0;
+    FBof = true;
+    FEof = FIds.empty();
+}
+
+void TTableView::Refresh()
+{
+    RequireOpen();
+    if (IsEditing())
+        Post();
+    const qint64 Id = CurrentId();
+    FIds = ReadIds(FFilter, FFilterParams);
+    InvalidateCache();
+    PositionAt(Id);
+    FBof = FIds.empty();
+    FEof = FIds.empty();
+}
+
+void TTableView::PositionAt(qint64 Id)
+{
+    const auto It = std::lower_bound(FIds.begin(), FIds.end(), Id);
+    FPos = qsizetype(It - FIds.begin());
+    if (FPos >= RecordCount())
+        FPos = std::max<qsizetype>(0, RecordCount() - 1);
+}
+
+void TTableView::First()
+{
+    RequireOpen();
+    if (IsEditing())
+        Post();
+    FPos = 0;
+    FBof = true;
+    FEof = FIds.empty();
+}
+
+void TTableView::Last()
+{
+    RequireOpen();
+    if (IsEditing())
+        Post();
+    FPos = std::max<qsizetype>(0, RecordCount() - 1);
+    FEof = true;
+    FBof = FIds.empty();
+}
+
+void TTableView::Next()
+{
+    RequireOpen();
+    if (IsEditing())
+        Post();
+    if (FPos + 1 < RecordCount()) {
+        ++FPos;
+        FBof = false;
+        FEof = false;
+    } else
+        FEof = true;
+}
+
+void TTableView::Prior()
+{
+    RequireOpen();
+    if (IsEditing())
+        Post();
+    if (FPos > 0 && !FIds.empty()) {
+        --FPos;
+        FEof = false;
+        FBof = false;
+    } else
+        FBof = true;
+}
+
+void TTableView::MoveTo(qsizetype Position)
+{
+    RequireOpen();
+    if (IsEditing())
+        Post();
+    if (FIds.empty())
+        return;
+    FPos = std::clamp<qsizetype>(Position, 0, RecordCount() - 1);
+    FBof = Position <= 0;
+    FEof = Position >= RecordCount() - 1 && Position > FPos;
+}
+
+void TTableView::MoveBy(qsizetype Distance)
+{
+    RequireOpen();
+    MoveTo(FPos + Distance);
+}
+
+qint64 TTableView::CurrentId() const
+{
+    if (FState == TState::Insert || FState == TState::Inactive || FIds.empty())
+        return 0;
+    return FIds[std::size_t(FPos)];
+}
+
+const TTableView::TPage &TTableView::Page(qsizetype PageIndex) const
+{
+    for (auto It = FCache.begin(); It != FCache.end(); ++It)
+        if (It->Index == PageIndex) {
+            FCache.splice(FCache.begin(), FCache, It);
+            return FCache.front();
+        }
+    const qsizetype Begin = PageIndex * PageSize;
+    const qsizetype End = std::min(RecordCount(), Begin + PageSize);
+    // Identifiers are integers of our own list, so writing them into the statement is safe, and it avoids
+    // the engine's limit on the number of parameters.
+    QString IdList;
+    IdList.reserve(int((End - Begin) * 8));
+    for (qsizetype I = Begin; I < End; ++I) {
+        if (I > Begin)
+            IdList += u',';
+        IdList += QString::number(FIds[std::size_t(I)]);
+    }
+    const TDbRows Rows = FDatabase.Query(u"SELECT "_s + FSelectList + u" FROM "_s + QuoteIdentifier(FTableName) +
+                                         u" WHERE ID IN ("_s + IdList + u")"_s);
+    const int IdColumn = StoredIndex(IdField);
+    QHash<qint64, qsizetype> ById;
+    ById.reserve(Rows.Count());
+    for (qsizetype R = 0; R < Rows.Count(); ++R)
+        ById.insert(Rows.Rows[std::size_t(R)][std::size_t(IdColumn)].ToInt64(), R);
+    TPage NewPage;
+    NewPage.Index = PageIndex;
+    NewPage.Rows.reserve(std::size_t(End - Begin));
+    for (qsizetype I = Begin; I < End; ++I) {
+        const qint64 Id = FIds[std::size_t(I)];
+        const auto Found = ById.constFind(Id);
+        if (Found != ById.constEnd())
+            NewPage.Rows.push_back(Rows.Rows[std::size_t(*Found)]);
+        else {
+            // Deleted by another writer since the identifiers were read: an empty row until the next Refresh.
+            std::vector<TDbValue> Empty(std::size_t(FColumns.size()));
+            Empty[std::size_t(IdColumn)] = TDbValue(Id);
+            NewPage.Rows.push_back(std::move(Empty));
+        }
+    }
+    FCache.push_front(std::move(NewPage));
+    if (FCache.size() > MaxCachedPages)
+        FCache.pop_back();
+    return FCache.front();
+}
+
+const std::vector<TDbValue> &TTableView::CurrentRow() const
+{
+    RequireOpen();
+    if (FState == TState::Edit || FState == TState::Insert)
+        return FBuffer;
+    if (FIds.empty())
+        throw EDatabaseError(u"No current row in "_s + FTableName);
+    const TPage &Current = Page(FPos / PageSize);
+    return Current.Rows[std::size_t(FPos - Current.Index * PageSize)];
+}
+
+TDbValue TTableView::DeliveredText(const TDbValue &Delivered)
+{
+    if (Delivered.IsNull())
+        return TDbValue(QString());
+    return TDbValue(Delivered.ToBool() ? Translate("Да") : Translate("Нет"));
+}
+
+TDbValue TTableView::Value(const QString &Name) const
+{
+    RequireOpen();
+    if (FDeliveredString && Name.compare(DeliveredStringField, Qt::CaseInsensitive) == 0)
+        return DeliveredText(Value(u"Delivered"_s));
+    const int Index = StoredIndex(Name);
+    if (Index < 0)
+        throw EDatabaseError(u"Field "_s + Name + u" not found in "_s + FTableName);
+    return CurrentRow()[std::size_t(Index)];
+}
+
+void TTableView::SetValue(const QString &Name, const TDbValue &Value)
+{
+    if (!IsEditing())
+        throw EDatabaseError(u"Table view of "_s + FTableName + u" is not in edit or insert mode"_s);
+    const int Index = StoredIndex(Name);
+    if (Index < 0 || FColumns[Index].Type == TColumnType::AutoInc)
+        throw EDatabaseError(u"Field "_s + Name + u" cannot be modified in "_s + FTableName);
+    FBuffer[std::size_t(Index)] = Value;
+    FModified[std::size_t(Index)] = true;
+}
+
+bool TTableView::Locate(const QString &Name, const TDbValue &Value)
+{
+    RequireOpen();
+    const QString Column = CheckedField(Name);
+    TDbParams Params = FFilterParams;
+    Params.emplace_back(FilterIdParam, Value);
+    const QString Condition =
+        Value.IsNull() ? QString(Column + u" IS NULL"_s) : QString(Column + u" = "_s + FilterIdParam);
+    const TDbValue Id = FDatabase.QueryValue(u"SELECT ID FROM "_s + QuoteIdentifier(FTableName) + u" WHERE "_s +
+                                                 Condition + FilterClause() + u" ORDER BY ID LIMIT 1"_s,
+                                             Value.IsNull() ? FFilterParams : Params);
+    if (Id.IsNull())
+        return false;
+    const auto It = std::lower_bound(FIds.begin(), FIds.end(), Id.ToInt64());
+    if (It == FIds.end() || *It != Id.ToInt64())
+        return false; // added by another writer after the last Refresh
+    if (IsEditing())
+        Post();
+    FPos = qsizetype(It - FIds.begin());
+    FBof = FEof = false;
+    return true;
+}
+
+TDbValue TTableView::Lookup(const QString &KeyName, const TDbValue &KeyValue, const QString &ResultName)
+{
+    RequireOpen();
+    const QString Key = CheckedField(KeyName);
+    const bool Calculated = FDeliveredString && ResultName.compare(DeliveredStringField, Qt::CaseInsensitive) == 0;
+    const QString Result = Calculated ? QuoteIdentifier(u"Delivered"_s) : CheckedField(ResultName);
+    TDbParams Params = FFilterParams;
+    Params.emplace_back(FilterIdParam, KeyValue);
+    const TDbRows Rows =
+        FDatabase.Query(u"SELECT "_s + Result + u" FROM "_s + QuoteIdentifier(FTableName) + u" WHERE "_s + Key +
+                            u" = "_s + FilterIdParam + FilterClause() + u" ORDER BY ID LIMIT 1"_s,
+                        Params);
+    if (Rows.Count() == 0)
+        return {};
+    const TDbValue Found = Rows.Rows.front().front();
+    return Calculated ? DeliveredText(Found) : Found;
+}
+
+void TTableView::Append()
+{
+    RequireOpen();
+    if (IsEditing())
+        Post();
+    FBuffer.assign(std::size_t(FColumns.size()), TDbValue());
+    FModified.assign(std::size_t(FColumns.size()), false);
+    FEditId = 0;
+    FState = TState::Insert;
+}
+
+void TTableView::Edit()
+{
+    RequireOpen();
+    if (IsEditing())
+        return;
+    if (FIds.empty())
+        throw EDatabaseError(u"No current row in "_s + FTableName);
+    FBuffer = CurrentRow();
+    FModified.assign(std::size_t(FColumns.size()), false);
+    FEditId = FIds[std::size_t(FPos)];
+    FState = TState::Edit;
+}
+
+bool TTableView::PassesFilter(qint64 Id)
+{
+    if (FFilter.isEmpty())
+        return true;
+    TDbParams Params = FFilterParams;
+    Params.emplace_back(FilterIdParam, TDbValue(Id));
+    return !FDatabase
+                .QueryValue(u"SELECT 1 FROM "_s + QuoteIdentifier(FTableName) + u" WHERE ID = "_s + FilterIdParam +
+                                FilterClause(),
+                            Params)
+                .IsNull();
+}
+
+void TTableView::RemoveId(qint64 Id)
+{
+    const auto It = std::lower_bound(FIds.begin(), FIds.end(), Id);
+    if (It == FIds.end() || *It != Id)
+        return;
+    const qsizetype Removed = qsizetype(It - FIds.begin());
+    FIds.erase(It);
+    if (Removed < FPos)
+        --FPos;
+}
+
+void TTableView::Post()
+{
+    RequireOpen();
+    if (!IsEditing())
+        return;
+    QStringList Names;
+    QStringList Placeholders;
+    TDbParams Params;
+    for (std::size_t I = 0; I < FModified.size(); ++I) {
+        if (!FModified[I])
+            continue;
+        const QString Param = u":p"_s + QString::number(I);
+        Names.append(QuoteIdentifier(FColumns[qsizetype(I)].Name));
+        Placeholders.append(Param);
+        Params.emplace_back(Param, FBuffer[I]);
+    }
+    const QString Table = QuoteIdentifier(FTableName);
+    qint64 Id = FEditId;
+    if (FState == TState::Insert) {
+        if (Names.isEmpty())
+            FDatabase.Execute(u"INSERT INTO "_s + Table + u" DEFAULT VALUES"_s);
+        else
+            FDatabase.Execute(u"INSERT INTO "_s + Table + u" ("_s + Names.join(u", "_s) + u") VALUES ("_s +
+                                  Placeholders.join(u", "_s) + u")"_s,
+                              Params);
+        Id = FDatabase.LastInsertId();
+    } else if (!Names.isEmpty()) {
+        QStringList Assignments;
+        for (qsizetype I = 0; I < Names.size(); ++I)
+            Assignments.append(Names[I] + u" = "_s + Placeholders[I]);
+        Params.emplace_back(FilterIdParam, TDbValue(Id));
+        FDatabase.Execute(
+            u"UPDATE "_s + Table + u" SET "_s + Assignments.join(u", "_s) + u" WHERE ID = "_s + FilterIdParam, Params);
+    }
+    const bool WasInsert = FState == TState::Insert;
+    FState = TState::Browse;
+    FBuffer.clear();
+    FModified.clear();
+    InvalidateCache();
+    const bool Visible = PassesFilter(Id);
+    if (WasInsert) {
+        if (Visible) {
+            const auto It = std::lower_bound(FIds.begin(), FIds.end(), Id);
+            const auto Inserted = FIds.insert(It, Id); // may reallocate: take begin() only afterwards
+            FPos = qsizetype(Inserted - FIds.begin());
+            FBof = FEof = false;
+        } else {
+            FPos = std::max<qsizetype>(0, RecordCount() - 1);
+            FEof = true;
+        }
+        return;
+    }
+    if (!Visible) {
+        // The row left the filter: the cursor goes to the row that followed it.
+        RemoveId(Id);
+        if (FPos >= RecordCount()) {
+            FPos = std::max<qsizetype>(0, RecordCount() - 1);
+            FEof = true;
+        }
+        FBof = FIds.empty();
+    }
+}
+
+void TTableView::Cancel()
+{
+    if (!IsEditing())
+        return;
+    FState = TState::Browse;
+    FBuffer.clear();
+    FModified.clear();
+}
+
+void TTableView::Delete()
+{
+    RequireOpen();
+    if (FState == TState::Insert) {
+        Cancel();
+        return;
+    }
+    Cancel();
+    if (FIds.empty())
+        throw EDatabaseError(u"No current row in "_s + FTableName);
+    const qint64 Id = FIds[std::size_t(FPos)];
+    FDatabase.Execute(u"DELETE FROM "_s + QuoteIdentifier(FTableName) + u" WHERE ID = :Id"_s, {{u":Id"_s, Id}});
+    FIds.erase(FIds.begin() + FPos);
+    InvalidateCache();
+    if (FPos >= RecordCount())
+        FPos = std::max<qsizetype>(0, RecordCount() - 1);
+    FEof = FIds.empty();
+    FBof = FIds.empty();
+}
