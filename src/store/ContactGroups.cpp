@@ -87,6 +87,8 @@ void TContactGroups::OpenGroup(int Index)
     FCurrentTable = Table;
     FCustomers->Open();
     FCustomersGrid->Open();
+    // The new views start unfiltered; a filter of the previous group does not carry over.
+    FFilter.Reset();
     // The layout is checked against the open grid view, so the black list gets its saved layout back too.
     if (!LoadColumnLayout(FDatabase, Table, FCustomersGrid->FieldNames(), FColumns))
         BuildDefaultColumns();
@@ -97,6 +99,43 @@ void TContactGroups::ChangeGroup(int Index)
     if (FCurrentIndex >= 0 && FCustomersGrid->IsOpen())
         SaveColumnLayout();
     OpenGroup(Index);
+}
+
+void TContactGroups::ApplyFilter(const QString &Name, const QString &Expression, const QString &Words)
+{
+    if (Expression.isEmpty()) {
+        ResetFilter();
+        return;
+    }
+    // A pending grid edit is written first, so that its own error is not taken for the filter's.
+    for (TTableView *View : {FCustomers.get(), FCustomersGrid.get()})
+        if (View->IsEditing())
+            View->Post();
+    QList<TColumnDef> Columns;
+    for (const QString &Field : FCustomersGrid->FieldNames())
+        if (const std::optional<TColumnDef> Column = FCustomersGrid->Column(Field))
+            Columns.append(*Column);
+    try {
+        FFilter.Apply(Name, Expression, Words, Columns);
+        const TCompiledFilter &Compiled = FFilter.Compiled();
+        FCustomers->SetFilter(Compiled.Sql, Compiled.Params);
+        FCustomersGrid->SetFilter(Compiled.Sql, Compiled.Params);
+    } catch (const EFilterError &) {
+        ResetFilter();
+        throw;
+    } catch (const EDatabaseError &Error) {
+        // The engine refused what the compiler accepted (e.g. a date text it cannot read): the same error
+        // for the user, and neither view keeps a filter the other lacks.
+        ResetFilter();
+        throw EFilterError(Error.Message());
+    }
+}
+
+void TContactGroups::ResetFilter()
+{
+    FCustomers->ClearFilter();
+    FCustomersGrid->ClearFilter();
+    FFilter.Reset();
 }
 
 void TContactGroups::BuildDefaultColumns()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/FilterState.h"
 #include "store/GridColumns.h"
 #include "store/TableView.h"
 
@@ -42,6 +43,22 @@ public:
     // The tab changes: the layout of the group being left is saved, then the new one is opened.
     void ChangeGroup(int Index);
 
+    // Puts the filter on both views of the current group, so that the grid, the count and the processing
+    // loops see the same rows. An empty expression resets. An expression the compiler or the engine
+    // refuses leaves no filter on (ResetFilter) and raises EFilterError, whose Message() is shown.
+    void ApplyFilter(const QString &Name, const QString &Expression, const QString &Words);
+    // Both views unfiltered, the current filter forgotten. Opening a group does this too.
+    void ResetFilter();
+    // The current filter: its name, expression, words and StatusText().
+    const TFilterState &Filter() const { return FFilter; }
+    // The current filter was saved under Name (it now carries it), or a saved filter was renamed or deleted.
+    void FilterSaved(const QString &Name) { FFilter.SetName(Name); }
+    void SavedFilterRenamed(const QString &OldName, const QString &NewName)
+    {
+        FFilter.SavedFilterRenamed(OldName, NewName);
+    }
+    void SavedFilterDeleted(const QString &Name) { FFilter.SavedFilterDeleted(Name); }
+
     TTableView &tblCustomers() { return *FCustomers; }
     TTableView &tblCustomersGrid() { return *FCustomersGrid; }
     TGridColumns &Columns() { return FColumns; }
@@ -79,4 +96,5 @@ private:
     std::unique_ptr<TTableView> FCustomers;
     std::unique_ptr<TTableView> FCustomersGrid;
     TGridColumns FColumns;
+    TFilterState FFilter;
 };

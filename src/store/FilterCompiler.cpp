@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <sqlite3.h>
+#include <string>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -449,17 +450,47 @@ private:
     TDbParams FParams;
 };
 
-// Lower case the Unicode way; the engine's own lower() and LIKE fold only ASCII letters.
+// Lower case the Unicode way; the engine's own lower() and LIKE fold only ASCII letters. Runs once per row
+// of a filtered scan, so the common letters (ASCII and the modern Cyrillic alphabet) are folded directly in
+// the engine's UTF-8; any other letter takes Qt's full case mapping.
+bool LowerCommonUtf8(const unsigned char *Text, int Bytes, std::string &Result)
+{
+    Result.clear();
+    Result.reserve(std::size_t(Bytes));
+    for (int I = 0; I < Bytes; ++I) {
+        const unsigned char Byte = Text[I];
+        if (Byte < 0x80) {
+            Result.push_back(char(Byte >= 'A' && Byte <= 'Z' ? Byte + ('a' - 'A') : Byte));
+            continue;
+        }
+        if ((Byte != 0xD0 && Byte != 0xD1) || I + 1 >= Bytes || (Text[I + 1] & 0xC0) != 0x80)
+            return false;
+        char32_t Code = (char32_t(Byte & 0x1F) << 6) | char32_t(Text[I + 1] & 0x3F);
+        if (Code >= 0x460)
+            return false; // historic letters with their own case pairs
+        if (Code < 0x410)
+            Code += 0x50; // Ѐ..Џ (Ё among them)
+        else if (Code < 0x430)
+            Code += 0x20; // А..Я
+        Result.push_back(char(0xC0 | (Code >> 6)));
+        Result.push_back(char(0x80 | (Code & 0x3F)));
+        ++I;
+    }
+    return true;
+}
+
 void LowerFunction(sqlite3_context *Context, int, sqlite3_value **Arguments)
 {
     if (sqlite3_value_type(Arguments[0]) == SQLITE_NULL) {
         sqlite3_result_null(Context);
         return;
     }
-    const auto *Text = static_cast<const char16_t *>(sqlite3_value_text16(Arguments[0]));
-    const int Bytes = sqlite3_value_bytes16(Arguments[0]);
-    const QString Lower = QString::fromUtf16(Text, Bytes / 2).toLower();
-    sqlite3_result_text16(Context, Lower.utf16(), int(Lower.size() * 2), SQLITE_TRANSIENT);
+    const unsigned char *Text = sqlite3_value_text(Arguments[0]);
+    const int Bytes = sqlite3_value_bytes(Arguments[0]);
+    thread_local std::string Lower;
+    if (!LowerCommonUtf8(Text, Bytes, Lower))
+        Lower = QString::fromUtf8(reinterpret_cast<const char *>(Text), Bytes).toLower().toStdString();
+    sqlite3_result_text(Context, Lower.data(), int(Lower.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -473,7 +504,7 @@ EFilterError::EFilterError(QString Detail)
 void RegisterFilterFunctions(TDatabase &Database)
 {
     const int Code = sqlite3_create_function_v2(Database.Handle(), FilterLowerFunction.toUtf8().constData(), 1,
-                                                SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, LowerFunction, nullptr,
+                                                SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, LowerFunction, nullptr,
                                                 nullptr, nullptr);
     if (Code != SQLITE_OK)
         Database.RaiseError(u"Registering the filter functions"_s, Code);

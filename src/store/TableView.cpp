@@ -32,6 +32,7 @@ void TTableView::Open()
     QStringList Names;
     for (int I = 0; I < FColumns.size(); ++I) {
         FColumnIndex.insert(FColumns[I].Name.toLower(), I);
+        FExactColumnIndex.insert(FColumns[I].Name, I);
         Names.append(QuoteIdentifier(FColumns[I].Name));
     }
     if (FDeliveredString && !Definition.HasColumn(u"Delivered"_s))
@@ -49,6 +50,7 @@ void TTableView::Close()
     FState = TState::Inactive;
     FColumns.clear();
     FColumnIndex.clear();
+    FExactColumnIndex.clear();
     FIds.clear();
     FIds.shrink_to_fit();
     InvalidateCache();
@@ -83,6 +85,10 @@ std::optional<TColumnDef> TTableView::Column(const QString &Name) const
 
 int TTableView::StoredIndex(const QString &Name) const
 {
+    // Callers name columns as the table spells them nearly always; that lookup needs no case folding.
+    const auto Exact = FExactColumnIndex.constFind(Name);
+    if (Exact != FExactColumnIndex.constEnd())
+        return *Exact;
     return FColumnIndex.value(Name.toLower(), -1);
 }
 
@@ -237,34 +243,43 @@ const TTableView::TPage &TTableView::Page(qsizetype PageIndex) const
         }
     const qsizetype Begin = PageIndex * PageSize;
     const qsizetype End = std::min(RecordCount(), Begin + PageSize);
+    const qint64 FirstId = FIds[std::size_t(Begin)];
+    const qint64 LastId = FIds[std::size_t(End - 1)];
     // Identifiers are integers of our own list, so writing them into the statement is safe, and it avoids
-    // the engine's limit on the number of parameters.
-    QString IdList;
-    IdList.reserve(int((End - Begin) * 8));
-    for (qsizetype I = Begin; I < End; ++I) {
-        if (I > Begin)
-            IdList += u',';
-        IdList += QString::number(FIds[std::size_t(I)]);
+    // the engine's limit on the number of parameters. A page whose rows lie close together (always so
+    // without a filter) is read as one range of the primary key, which is far cheaper than an IN list of
+    // single lookups; the few rows of the range that are not in the view are skipped below.
+    QString Where;
+    if (LastId - FirstId < 2 * (End - Begin))
+        Where = u"ID BETWEEN "_s + QString::number(FirstId) + u" AND "_s + QString::number(LastId);
+    else {
+        QString IdList;
+        IdList.reserve(int((End - Begin) * 8));
+        for (qsizetype I = Begin; I < End; ++I) {
+            if (I > Begin)
+                IdList += u',';
+            IdList += QString::number(FIds[std::size_t(I)]);
+        }
+        Where = u"ID IN ("_s + IdList + u')';
     }
-    const TDbRows Rows = FDatabase.Query(u"SELECT "_s + FSelectList + u" FROM "_s + QuoteIdentifier(FTableName) +
-                                         u" WHERE ID IN ("_s + IdList + u")"_s);
-    const int IdColumn = StoredIndex(IdField);
-    QHash<qint64, qsizetype> ById;
-    ById.reserve(Rows.Count());
-    for (qsizetype R = 0; R < Rows.Count(); ++R)
-        ById.insert(Rows.Rows[std::size_t(R)][std::size_t(IdColumn)].ToInt64(), R);
+    TDbRows Rows = FDatabase.Query(u"SELECT "_s + FSelectList + u" FROM "_s + QuoteIdentifier(FTableName) +
+                                   u" WHERE "_s + Where + u" ORDER BY ID"_s);
+    const std::size_t IdColumn = std::size_t(StoredIndex(IdField));
     TPage NewPage;
     NewPage.Index = PageIndex;
     NewPage.Rows.reserve(std::size_t(End - Begin));
+    // Both the identifiers and the rows are in ID order: one merge pairs them.
+    std::size_t R = 0;
     for (qsizetype I = Begin; I < End; ++I) {
         const qint64 Id = FIds[std::size_t(I)];
-        const auto Found = ById.constFind(Id);
-        if (Found != ById.constEnd())
-            NewPage.Rows.push_back(Rows.Rows[std::size_t(*Found)]);
+        while (R < Rows.Rows.size() && Rows.Rows[R][IdColumn].ToInt64() < Id)
+            ++R;
+        if (R < Rows.Rows.size() && Rows.Rows[R][IdColumn].ToInt64() == Id)
+            NewPage.Rows.push_back(std::move(Rows.Rows[R++]));
         else {
             // Deleted by another writer since the identifiers were read: an empty row until the next Refresh.
             std::vector<TDbValue> Empty(std::size_t(FColumns.size()));
-            Empty[std::size_t(IdColumn)] = TDbValue(Id);
+            Empty[IdColumn] = TDbValue(Id);
             NewPage.Rows.push_back(std::move(Empty));
         }
     }
@@ -295,9 +310,9 @@ TDbValue TTableView::DeliveredText(const TDbValue &Delivered)
 TDbValue TTableView::Value(const QString &Name) const
 {
     RequireOpen();
-    if (FDeliveredString && Name.compare(DeliveredStringField, Qt::CaseInsensitive) == 0)
-        return DeliveredText(Value(u"Delivered"_s));
     const int Index = StoredIndex(Name);
+    if (Index < 0 && FDeliveredString && Name.compare(DeliveredStringField, Qt::CaseInsensitive) == 0)
+        return DeliveredText(Value(u"Delivered"_s));
     if (Index < 0)
         throw EDatabaseError(u"Field "_s + Name + u" not found in "_s + FTableName);
     return CurrentRow()[std::size_t(Index)];

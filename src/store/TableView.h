@@ -146,7 +146,8 @@ private:
     bool FDeliveredString = false;
     TState FState = TState::Inactive;
     QList<TColumnDef> FColumns;
-    QHash<QString, int> FColumnIndex; // lower-case name -> position in FColumns
+    QHash<QString, int> FColumnIndex;      // lower-case name -> position in FColumns
+    QHash<QString, int> FExactColumnIndex; // name as the table spells it -> position in FColumns
     QString FSelectList;
     QString FFilter;
     TDbParams FFilterParams;
