@@ -29,15 +29,14 @@ void TTableView::Open()
     if (!Definition.HasColumn(IdField))
         throw EDatabaseError(u"Table "_s + FTableName + u" has no column ID"_s);
     FColumns = Definition.Columns;
-    QStringList Names;
     for (int I = 0; I < FColumns.size(); ++I) {
         FColumnIndex.insert(FColumns[I].Name.toLower(), I);
         FExactColumnIndex.insert(FColumns[I].Name, I);
-        Names.append(QuoteIdentifier(FColumns[I].Name));
     }
     if (FDeliveredString && !Definition.HasColumn(u"Delivered"_s))
         FDeliveredString = false;
-    FSelectList = Names.join(u", "_s);
+    FWanted.assign(std::size_t(FColumns.size()), false);
+    FWanted[std::size_t(StoredIndex(IdField))] = true;
     FIds = ReadIds(FFilter, FFilterParams);
     FState = TState::Browse;
     FPos = 0;
@@ -234,13 +233,36 @@ qint64 TTableView::CurrentId() const
     return FIds[std::size_t(FPos)];
 }
 
-const TTableView::TPage &TTableView::Page(qsizetype PageIndex) const
+const TTableView::TPage &TTableView::Page(qsizetype PageIndex, int Column) const
 {
+    const auto HasColumns = [this, Column](const TPage &Page) {
+        if (Column >= 0)
+            return bool(Page.Loaded[std::size_t(Column)]);
+        return std::find(Page.Loaded.begin(), Page.Loaded.end(), false) == Page.Loaded.end();
+    };
     for (auto It = FCache.begin(); It != FCache.end(); ++It)
         if (It->Index == PageIndex) {
+            if (!HasColumns(*It)) {
+                // Read again below with the new column among the wanted ones.
+                FCache.erase(It);
+                break;
+            }
             FCache.splice(FCache.begin(), FCache, It);
             return FCache.front();
         }
+    if (Column >= 0)
+        FWanted[std::size_t(Column)] = true;
+    else
+        FWanted.assign(FWanted.size(), true);
+    // Pages read earlier lack the newly wanted column; they are read again when they are visited.
+    QStringList Names;
+    std::vector<int> Positions;
+    for (int I = 0; I < FColumns.size(); ++I) {
+        if (FWanted[std::size_t(I)]) {
+            Names.append(QuoteIdentifier(FColumns[I].Name));
+            Positions.push_back(I);
+        }
+    }
     const qsizetype Begin = PageIndex * PageSize;
     const qsizetype End = std::min(RecordCount(), Begin + PageSize);
     const qint64 FirstId = FIds[std::size_t(Begin)];
@@ -262,11 +284,22 @@ const TTableView::TPage &TTableView::Page(qsizetype PageIndex) const
         }
         Where = u"ID IN ("_s + IdList + u')';
     }
-    TDbRows Rows = FDatabase.Query(u"SELECT "_s + FSelectList + u" FROM "_s + QuoteIdentifier(FTableName) +
+    TDbRows Rows = FDatabase.Query(u"SELECT "_s + Names.join(u", "_s) + u" FROM "_s + QuoteIdentifier(FTableName) +
                                    u" WHERE "_s + Where + u" ORDER BY ID"_s);
     const std::size_t IdColumn = std::size_t(StoredIndex(IdField));
+    // Spread the selected columns over rows of the table's full width.
+    const bool AllSelected = Positions.size() == std::size_t(FColumns.size());
+    if (!AllSelected) {
+        for (std::vector<TDbValue> &Row : Rows.Rows) {
+            std::vector<TDbValue> Full(std::size_t(FColumns.size()));
+            for (std::size_t C = 0; C < Positions.size(); ++C)
+                Full[std::size_t(Positions[C])] = std::move(Row[C]);
+            Row = std::move(Full);
+        }
+    }
     TPage NewPage;
     NewPage.Index = PageIndex;
+    NewPage.Loaded = FWanted;
     NewPage.Rows.reserve(std::size_t(End - Begin));
     // Both the identifiers and the rows are in ID order: one merge pairs them.
     std::size_t R = 0;
@@ -289,14 +322,14 @@ const TTableView::TPage &TTableView::Page(qsizetype PageIndex) const
     return FCache.front();
 }
 
-const std::vector<TDbValue> &TTableView::CurrentRow() const
+const std::vector<TDbValue> &TTableView::CurrentRow(int Column) const
 {
     RequireOpen();
     if (FState == TState::Edit || FState == TState::Insert)
         return FBuffer;
     if (FIds.empty())
         throw EDatabaseError(u"No current row in "_s + FTableName);
-    const TPage &Current = Page(FPos / PageSize);
+    const TPage &Current = Page(FPos / PageSize, Column);
     return Current.Rows[std::size_t(FPos - Current.Index * PageSize)];
 }
 
@@ -315,7 +348,7 @@ TDbValue TTableView::Value(const QString &Name) const
         return DeliveredText(Value(u"Delivered"_s));
     if (Index < 0)
         throw EDatabaseError(u"Field "_s + Name + u" not found in "_s + FTableName);
-    return CurrentRow()[std::size_t(Index)];
+    return CurrentRow(Index)[std::size_t(Index)];
 }
 
 void TTableView::SetValue(const QString &Name, const TDbValue &Value)

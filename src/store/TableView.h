@@ -122,6 +122,7 @@ private:
     {
         qsizetype Index = 0;
         std::vector<std::vector<TDbValue>> Rows; // in the order of FIds, columns in FColumns order
+        std::vector<bool> Loaded;                // the columns read into Rows; the others hold Null
     };
 
     static constexpr qsizetype PageSize = 256;
@@ -131,8 +132,9 @@ private:
     int StoredIndex(const QString &Name) const; // -1 when not a stored column
     QString CheckedField(const QString &Name) const;
     std::vector<qint64> ReadIds(const QString &Condition, const TDbParams &Params);
-    const std::vector<TDbValue> &CurrentRow() const;
-    const TPage &Page(qsizetype PageIndex) const;
+    // The current row with the column Column read (every column when Column is -1).
+    const std::vector<TDbValue> &CurrentRow(int Column = -1) const;
+    const TPage &Page(qsizetype PageIndex, int Column) const;
     bool PassesFilter(qint64 Id);
     // Puts the cursor on the row with Id or, when it is not visible, on the row that follows it.
     void PositionAt(qint64 Id);
@@ -148,7 +150,9 @@ private:
     QList<TColumnDef> FColumns;
     QHash<QString, int> FColumnIndex;      // lower-case name -> position in FColumns
     QHash<QString, int> FExactColumnIndex; // name as the table spells it -> position in FColumns
-    QString FSelectList;
+    // Columns asked for so far: pages read only these (and ID), so that walking a large group through
+    // a few columns does not convert every column of every row.
+    mutable std::vector<bool> FWanted;
     QString FFilter;
     TDbParams FFilterParams;
     std::vector<qint64> FIds;
