@@ -286,20 +286,14 @@ const TTableView::TPage &TTableView::Page(qsizetype PageIndex, int Column) const
     }
     TDbRows Rows = FDatabase.Query(u"SELECT "_s + Names.join(u", "_s) + u" FROM "_s + QuoteIdentifier(FTableName) +
                                    u" WHERE "_s + Where + u" ORDER BY ID"_s);
-    const std::size_t IdColumn = std::size_t(StoredIndex(IdField));
-    // Spread the selected columns over rows of the table's full width.
-    const bool AllSelected = Positions.size() == std::size_t(FColumns.size());
-    if (!AllSelected) {
-        for (std::vector<TDbValue> &Row : Rows.Rows) {
-            std::vector<TDbValue> Full(std::size_t(FColumns.size()));
-            for (std::size_t C = 0; C < Positions.size(); ++C)
-                Full[std::size_t(Positions[C])] = std::move(Row[C]);
-            Row = std::move(Full);
-        }
-    }
     TPage NewPage;
     NewPage.Index = PageIndex;
     NewPage.Loaded = FWanted;
+    NewPage.Slot.assign(std::size_t(FColumns.size()), -1);
+    for (std::size_t C = 0; C < Positions.size(); ++C)
+        NewPage.Slot[std::size_t(Positions[C])] = int(C);
+    // With every column read, a row of the page is a row of the table's full width.
+    const std::size_t IdColumn = std::size_t(NewPage.Slot[std::size_t(StoredIndex(IdField))]);
     NewPage.Rows.reserve(std::size_t(End - Begin));
     // Both the identifiers and the rows are in ID order: one merge pairs them.
     std::size_t R = 0;
@@ -311,7 +305,7 @@ const TTableView::TPage &TTableView::Page(qsizetype PageIndex, int Column) const
             NewPage.Rows.push_back(std::move(Rows.Rows[R++]));
         else {
             // Deleted by another writer since the identifiers were read: an empty row until the next Refresh.
-            std::vector<TDbValue> Empty(std::size_t(FColumns.size()));
+            std::vector<TDbValue> Empty(Positions.size());
             Empty[IdColumn] = TDbValue(Id);
             NewPage.Rows.push_back(std::move(Empty));
         }
@@ -322,14 +316,15 @@ const TTableView::TPage &TTableView::Page(qsizetype PageIndex, int Column) const
     return FCache.front();
 }
 
-const std::vector<TDbValue> &TTableView::CurrentRow(int Column) const
+const std::vector<TDbValue> &TTableView::CurrentRow() const
 {
     RequireOpen();
     if (FState == TState::Edit || FState == TState::Insert)
         return FBuffer;
     if (FIds.empty())
         throw EDatabaseError(u"No current row in "_s + FTableName);
-    const TPage &Current = Page(FPos / PageSize, Column);
+    // Every column read: the row has the table's full width.
+    const TPage &Current = Page(FPos / PageSize, -1);
     return Current.Rows[std::size_t(FPos - Current.Index * PageSize)];
 }
 
@@ -348,7 +343,12 @@ TDbValue TTableView::Value(const QString &Name) const
         return DeliveredText(Value(u"Delivered"_s));
     if (Index < 0)
         throw EDatabaseError(u"Field "_s + Name + u" not found in "_s + FTableName);
-    return CurrentRow(Index)[std::size_t(Index)];
+    if (FState == TState::Edit || FState == TState::Insert)
+        return FBuffer[std::size_t(Index)];
+    if (FIds.empty())
+        throw EDatabaseError(u"No current row in "_s + FTableName);
+    const TPage &Current = Page(FPos / PageSize, Index);
+    return Current.Rows[std::size_t(FPos - Current.Index * PageSize)][std::size_t(Current.Slot[std::size_t(Index)])];
 }
 
 void TTableView::SetValue(const QString &Name, const TDbValue &Value)

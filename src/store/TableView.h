@@ -121,8 +121,9 @@ private:
     struct TPage
     {
         qsizetype Index = 0;
-        std::vector<std::vector<TDbValue>> Rows; // in the order of FIds, columns in FColumns order
-        std::vector<bool> Loaded;                // the columns read into Rows; the others hold Null
+        std::vector<std::vector<TDbValue>> Rows; // in the order of FIds, only the columns read
+        std::vector<bool> Loaded;                // the columns read, by their position in FColumns
+        std::vector<int> Slot;                   // position in FColumns -> position in a row, -1 when not read
     };
 
     static constexpr qsizetype PageSize = 256;
@@ -132,8 +133,8 @@ private:
     int StoredIndex(const QString &Name) const; // -1 when not a stored column
     QString CheckedField(const QString &Name) const;
     std::vector<qint64> ReadIds(const QString &Condition, const TDbParams &Params);
-    // The current row with the column Column read (every column when Column is -1).
-    const std::vector<TDbValue> &CurrentRow(int Column = -1) const;
+    // The current row with every column read.
+    const std::vector<TDbValue> &CurrentRow() const;
     const TPage &Page(qsizetype PageIndex, int Column) const;
     bool PassesFilter(qint64 Id);
     // Puts the cursor on the row with Id or, when it is not visible, on the row that follows it.
