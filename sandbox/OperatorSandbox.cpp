@@ -340,6 +340,10 @@ public:
     void HandleDownload(const httplib::Request &Request, httplib::Response &Response);
     void Record(const httplib::Request &Request, const QString &Operation);
     void DropConnection(const httplib::Request &Request, httplib::Response &Response);
+    // Misbehaves as Fault says. True when that was the whole answer; false when the request is served
+    // as usual afterwards (a delay that ran out).
+    bool AnswerFault(const TSandboxFault &Fault, const httplib::Request &Request, httplib::Response &Response,
+                     const char *ContentType, const QByteArray &FaultBody, const QByteArray &ResultBody);
 
     // TSandboxHost
     QMap<QString, TSandboxAccount> &Accounts() override { return FAccounts; }
@@ -560,33 +564,11 @@ void TOperatorSandbox::TImpl::Handle(const httplib::Request &Request, httplib::R
         return;
     }
     const std::optional<TSandboxFault> Fault = TakeFault(Call.Operation, IsPost && Call.IsValid());
-    if (Fault) {
-        switch (Fault->Kind) {
-        case TSandboxFault::TKind::DropConnection:
-            DropConnection(Request, Response);
-            return;
-        case TSandboxFault::TKind::EmptyBody:
-            Response.status = 200;
-            Response.set_content(std::string(), XmlContentType);
-            return;
-        case TSandboxFault::TKind::HttpStatus:
-            Response.status = Fault->HttpStatus;
-            Response.set_content(SoapFault(u"soap:Server"_s, u"Server was unable to process request."_s).toStdString(),
-                                 XmlContentType);
-            return;
-        case TSandboxFault::TKind::Delay:
-            if (!Pause(Fault->DelayMs))
-                return;
-            break;
-        case TSandboxFault::TKind::ResultCode:
-            Response.status = 200;
-            Response.set_content(
-                SoapAnswer(FOptions.Namespace, Call.Operation, Fault->ResultCode, DefaultFields(Call.Operation))
-                    .toStdString(),
-                XmlContentType);
-            return;
-        }
-    }
+    if (Fault &&
+        AnswerFault(*Fault, Request, Response, XmlContentType,
+                    SoapFault(u"soap:Server"_s, u"Server was unable to process request."_s),
+                    SoapAnswer(FOptions.Namespace, Call.Operation, Fault->ResultCode, DefaultFields(Call.Operation))))
+        return;
 
     if (!IsPost) {
         Response.status = 200;
@@ -707,6 +689,33 @@ QString TOperatorSandbox::TImpl::MessageState(const QString &MessageID) const
     return Index == FMessageIndex.cend() ? QString() : StateOf(FMessages[*Index]);
 }
 
+bool TOperatorSandbox::TImpl::AnswerFault(const TSandboxFault &Fault, const httplib::Request &Request,
+                                          httplib::Response &Response, const char *ContentType,
+                                          const QByteArray &FaultBody, const QByteArray &ResultBody)
+{
+    switch (Fault.Kind) {
+    case TSandboxFault::TKind::DropConnection:
+        DropConnection(Request, Response);
+        return true;
+    case TSandboxFault::TKind::EmptyBody:
+        Response.status = 200;
+        Response.set_content(std::string(), ContentType);
+        return true;
+    case TSandboxFault::TKind::HttpStatus:
+        Response.status = Fault.HttpStatus;
+        Response.set_content(FaultBody.toStdString(), ContentType);
+        return true;
+    case TSandboxFault::TKind::Delay:
+        // A stop while waiting ends the request unanswered.
+        return !Pause(Fault.DelayMs);
+    case TSandboxFault::TKind::ResultCode:
+        Response.status = 200;
+        Response.set_content(ResultBody.toStdString(), ContentType);
+        return true;
+    }
+    return false;
+}
+
 void TOperatorSandbox::TImpl::HandleSoap12(const httplib::Request &Request, httplib::Response &Response)
 {
     const bool IsPackets = Request.path == PacketServicePath;
@@ -724,28 +733,12 @@ void TOperatorSandbox::TImpl::HandleSoap12(const httplib::Request &Request, http
         Response.set_content(Body.toStdString(), Soap12ContentType);
     };
     const std::optional<TSandboxFault> Fault = TakeFault(Call.Operation, IsPost && Call.IsValid());
-    if (Fault) {
-        switch (Fault->Kind) {
-        case TSandboxFault::TKind::DropConnection:
-            DropConnection(Request, Response);
-            return;
-        case TSandboxFault::TKind::EmptyBody:
-            Answer(200, {});
-            return;
-        case TSandboxFault::TKind::HttpStatus:
-            Answer(Fault->HttpStatus, Soap12Fault(u"soap:Receiver"_s, u"Server was unable to process request."_s));
-            return;
-        case TSandboxFault::TKind::Delay:
-            if (!Pause(Fault->DelayMs))
-                return;
-            break;
-        case TSandboxFault::TKind::ResultCode:
-            Answer(200, Soap12Answer(Namespace, Call.Operation,
-                                     IsPackets ? TPacketService::ResultXml(Call.Operation, Fault->ResultCode)
-                                               : Soap12Escape(Fault->ResultCode)));
-            return;
-        }
-    }
+    if (Fault && AnswerFault(*Fault, Request, Response, Soap12ContentType,
+                             Soap12Fault(u"soap:Receiver"_s, u"Server was unable to process request."_s),
+                             Soap12Answer(Namespace, Call.Operation,
+                                          IsPackets ? TPacketService::ResultXml(Call.Operation, Fault->ResultCode)
+                                                    : Soap12Escape(Fault->ResultCode))))
+        return;
 
     if (!IsPost) {
         Response.status = 200;

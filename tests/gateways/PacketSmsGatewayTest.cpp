@@ -3,6 +3,7 @@
 #include "sandbox/ForwardingProxy.h"
 #include "sending/SmsErrors.h"
 #include "tests/support/SandboxFixture.h"
+#include "tests/support/SmsOutcome.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -41,24 +42,6 @@ QStringList RandomLines(int Count, quint32 Seed)
         Lines << u"%1;7900%2;%3"_s.arg(I).arg(1000000 + I).arg(Text);
     }
     return Lines;
-}
-
-struct TOutcome
-{
-    QString Class;
-    QString Message;
-};
-
-TOutcome Outcome(const std::function<void()> &Call)
-{
-    try {
-        Call();
-    } catch (const ESMSFinalFatalException &Error) {
-        return {u"ESMSFinalFatalException"_s, Error.Message()};
-    } catch (const ESMSFatalException &Error) {
-        return {u"ESMSFatalException"_s, Error.Message()};
-    }
-    return {};
 }
 
 class PacketSmsGatewayTest : public SandboxTest

@@ -5,6 +5,7 @@
 #include "sandbox/ForwardingProxy.h"
 #include "sending/SmsErrors.h"
 #include "tests/support/SandboxFixture.h"
+#include "tests/support/SmsOutcome.h"
 
 #include <QFile>
 #include <QSet>
@@ -28,33 +29,6 @@ QByteArray ReadGolden(const QString &Name)
     if (Data.endsWith('\n'))
         Data.chop(1);
     return Data;
-}
-
-// Runs Call and returns the class and message of what it throws ("" when nothing).
-struct TOutcome
-{
-    QString Class;
-    QString Message;
-};
-
-TOutcome Outcome(const std::function<void()> &Call)
-{
-    try {
-        Call();
-    } catch (const ESMSNotEnoughCredits &Error) {
-        return {u"ESMSNotEnoughCredits"_s, Error.Message()};
-    } catch (const ESMSOffline &Error) {
-        return {u"ESMSOffline"_s, Error.Message()};
-    } catch (const ESMSFinalFatalException &Error) {
-        return {u"ESMSFinalFatalException"_s, Error.Message()};
-    } catch (const ESMSFatalException &Error) {
-        return {u"ESMSFatalException"_s, Error.Message()};
-    } catch (const ESMSException &Error) {
-        return {u"ESMSException"_s, Error.Message()};
-    } catch (const EConvertError &Error) {
-        return {u"EConvertError"_s, Error.Message()};
-    }
-    return {};
 }
 
 const QString CannotConnect = u"Невозможно подключиться к СМС шлюзу"_s;
