@@ -167,9 +167,12 @@ int main(int argc, char **argv)
     qint64 Checksum = 0;
     const qint64 RssBeforeWalk = ResidentKb();
     const double WalkTime = Milliseconds([&] {
+        // As the processing loops do: the columns are looked up once.
+        const int Id = View.FieldIndex(u"ID"_s);
+        const int Phone = View.FieldIndex(u"Phone"_s);
         for (View.First(); !View.Eof(); View.Next()) {
-            Checksum += View.Value(u"ID"_s).ToInt64();
-            Checksum += View.Value(u"Phone"_s).ToString().size();
+            Checksum += View.ValueAt(Id).ToInt64();
+            Checksum += View.ValueAt(Phone).ToString().size();
             ++Walked;
         }
     });

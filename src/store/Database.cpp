@@ -146,36 +146,54 @@ int TDbStatement::Execute()
 TDbRows TDbStatement::Query()
 {
     TDbRows Result;
-    const int ColumnCount = sqlite3_column_count(FStatement);
-    for (int I = 0; I < ColumnCount; ++I)
+    const int Columns = ColumnCount();
+    for (int I = 0; I < Columns; ++I)
         Result.Columns.append(QString::fromUtf8(sqlite3_column_name(FStatement, I)));
-    int Code;
-    while ((Code = sqlite3_step(FStatement)) == SQLITE_ROW) {
+    while (Step()) {
         std::vector<TDbValue> Row;
-        Row.reserve(size_t(ColumnCount));
-        for (int I = 0; I < ColumnCount; ++I) {
-            switch (sqlite3_column_type(FStatement, I)) {
-            case SQLITE_INTEGER:
-                Row.emplace_back(qint64(sqlite3_column_int64(FStatement, I)));
-                break;
-            case SQLITE_FLOAT:
-                Row.emplace_back(sqlite3_column_double(FStatement, I));
-                break;
-            case SQLITE_NULL:
-                Row.emplace_back();
-                break;
-            default: {
-                const auto *Text = reinterpret_cast<const char *>(sqlite3_column_text(FStatement, I));
-                Row.emplace_back(QString::fromUtf8(Text, sqlite3_column_bytes(FStatement, I)));
-            }
-            }
-        }
+        Row.reserve(size_t(Columns));
+        for (int I = 0; I < Columns; ++I)
+            Row.push_back(ColumnValue(I));
         Result.Rows.push_back(std::move(Row));
     }
+    return Result;
+}
+
+bool TDbStatement::Step()
+{
+    const int Code = sqlite3_step(FStatement);
+    if (Code == SQLITE_ROW)
+        return true;
     sqlite3_reset(FStatement);
     if (Code != SQLITE_DONE)
         FDatabase.RaiseError(QString::fromUtf8(sqlite3_sql(FStatement)), Code);
-    return Result;
+    return false;
+}
+
+int TDbStatement::ColumnCount() const
+{
+    return sqlite3_column_count(FStatement);
+}
+
+TDbValue TDbStatement::ColumnValue(int Column) const
+{
+    switch (sqlite3_column_type(FStatement, Column)) {
+    case SQLITE_INTEGER:
+        return TDbValue(qint64(sqlite3_column_int64(FStatement, Column)));
+    case SQLITE_FLOAT:
+        return TDbValue(sqlite3_column_double(FStatement, Column));
+    case SQLITE_NULL:
+        return {};
+    default: {
+        const auto *Text = reinterpret_cast<const char *>(sqlite3_column_text(FStatement, Column));
+        return TDbValue(QString::fromUtf8(Text, sqlite3_column_bytes(FStatement, Column)));
+    }
+    }
+}
+
+qint64 TDbStatement::ColumnInt64(int Column) const
+{
+    return qint64(sqlite3_column_int64(FStatement, Column));
 }
 
 std::vector<qint64> TDbStatement::QueryIntegers()

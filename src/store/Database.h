@@ -74,6 +74,13 @@ public:
     // Clears the bindings and makes the statement ready to run again.
     void Reset();
 
+    // Row by row: Step moves to the next row of the result (false at its end, after which the statement is
+    // reset); the Column functions read a column of that row.
+    bool Step();
+    int ColumnCount() const;
+    TDbValue ColumnValue(int Column) const;
+    qint64 ColumnInt64(int Column) const;
+
 private:
     TDatabase &FDatabase;
     sqlite3_stmt *FStatement = nullptr;

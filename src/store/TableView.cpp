@@ -233,40 +233,63 @@ qint64 TTableView::CurrentId() const
     return FIds[std::size_t(FPos)];
 }
 
-const TTableView::TPage &TTableView::Page(qsizetype PageIndex, int Column) const
+const TTableView::TPage &TTableView::PageOfCurrent(int Column, std::size_t &Row) const
 {
-    const auto HasColumns = [this, Column](const TPage &Page) {
+    const qint64 Id = FIds[std::size_t(FPos)];
+    const auto HasColumns = [Column](const TPage &Page) {
         if (Column >= 0)
-            return bool(Page.Loaded[std::size_t(Column)]);
-        return std::find(Page.Loaded.begin(), Page.Loaded.end(), false) == Page.Loaded.end();
+            return Page.Slot[std::size_t(Column)] >= 0;
+        return std::find(Page.Slot.begin(), Page.Slot.end(), -1) == Page.Slot.end();
     };
-    for (auto It = FCache.begin(); It != FCache.end(); ++It)
-        if (It->Index == PageIndex) {
-            if (!HasColumns(*It)) {
-                // Read again below with the new column among the wanted ones.
-                FCache.erase(It);
-                break;
+    // A walk asks for the row after the last one, or the same row again.
+    if (FLastPage != nullptr && HasColumns(*FLastPage)) {
+        const std::vector<qint64> &Ids = FLastPage->Ids;
+        for (std::size_t Candidate = FLastRow; Candidate < Ids.size() && Candidate <= FLastRow + 1; ++Candidate)
+            if (Ids[Candidate] == Id) {
+                FLastRow = Row = Candidate;
+                return *FLastPage;
             }
-            FCache.splice(FCache.begin(), FCache, It);
-            return FCache.front();
+    }
+    for (auto It = FCache.begin(); It != FCache.end(); ++It) {
+        if (!It->Covers(Id))
+            continue;
+        const auto Found = std::lower_bound(It->Ids.begin(), It->Ids.end(), Id);
+        if (Found == It->Ids.end() || *Found != Id || !HasColumns(*It)) {
+            // Read again below: with the new column among the wanted ones, or with a row inserted since.
+            FCache.erase(It);
+            break;
         }
+        FCache.splice(FCache.begin(), FCache, It);
+        FLastPage = &FCache.front();
+        FLastRow = Row = std::size_t(Found - FLastPage->Ids.begin());
+        return *FLastPage;
+    }
     if (Column >= 0)
         FWanted[std::size_t(Column)] = true;
     else
         FWanted.assign(FWanted.size(), true);
-    // Pages read earlier lack the newly wanted column; they are read again when they are visited.
+    const TPage &Page = ReadPage(FPos - FPos % PageSize);
+    FLastPage = &Page;
+    FLastRow = Row = std::size_t(std::lower_bound(Page.Ids.begin(), Page.Ids.end(), Id) - Page.Ids.begin());
+    return Page;
+}
+
+const TTableView::TPage &TTableView::ReadPage(qsizetype Begin) const
+{
+    // Pages read earlier lack a newly wanted column; they are read again when they are visited.
     QStringList Names;
-    std::vector<int> Positions;
+    TPage NewPage;
+    NewPage.Slot.assign(std::size_t(FColumns.size()), -1);
     for (int I = 0; I < FColumns.size(); ++I) {
         if (FWanted[std::size_t(I)]) {
+            NewPage.Slot[std::size_t(I)] = int(Names.size());
             Names.append(QuoteIdentifier(FColumns[I].Name));
-            Positions.push_back(I);
         }
     }
-    const qsizetype Begin = PageIndex * PageSize;
     const qsizetype End = std::min(RecordCount(), Begin + PageSize);
-    const qint64 FirstId = FIds[std::size_t(Begin)];
-    const qint64 LastId = FIds[std::size_t(End - 1)];
+    NewPage.Ids.assign(FIds.begin() + Begin, FIds.begin() + End);
+    const qint64 FirstId = NewPage.Ids.front();
+    const qint64 LastId = NewPage.Ids.back();
     // Identifiers are integers of our own list, so writing them into the statement is safe, and it avoids
     // the engine's limit on the number of parameters. A page whose rows lie close together (always so
     // without a filter) is read as one range of the primary key, which is far cheaper than an IN list of
@@ -277,55 +300,111 @@ const TTableView::TPage &TTableView::Page(qsizetype PageIndex, int Column) const
     else {
         QString IdList;
         IdList.reserve(int((End - Begin) * 8));
-        for (qsizetype I = Begin; I < End; ++I) {
-            if (I > Begin)
+        for (const qint64 Id : NewPage.Ids) {
+            if (!IdList.isEmpty())
                 IdList += u',';
-            IdList += QString::number(FIds[std::size_t(I)]);
+            IdList += QString::number(Id);
         }
         Where = u"ID IN ("_s + IdList + u')';
     }
-    TDbRows Rows = FDatabase.Query(u"SELECT "_s + Names.join(u", "_s) + u" FROM "_s + QuoteIdentifier(FTableName) +
-                                   u" WHERE "_s + Where + u" ORDER BY ID"_s);
-    TPage NewPage;
-    NewPage.Index = PageIndex;
-    NewPage.Loaded = FWanted;
-    NewPage.Slot.assign(std::size_t(FColumns.size()), -1);
-    for (std::size_t C = 0; C < Positions.size(); ++C)
-        NewPage.Slot[std::size_t(Positions[C])] = int(C);
-    // With every column read, a row of the page is a row of the table's full width.
-    const std::size_t IdColumn = std::size_t(NewPage.Slot[std::size_t(StoredIndex(IdField))]);
-    NewPage.Rows.reserve(std::size_t(End - Begin));
-    // Both the identifiers and the rows are in ID order: one merge pairs them.
-    std::size_t R = 0;
-    for (qsizetype I = Begin; I < End; ++I) {
-        const qint64 Id = FIds[std::size_t(I)];
-        while (R < Rows.Rows.size() && Rows.Rows[R][IdColumn].ToInt64() < Id)
-            ++R;
-        if (R < Rows.Rows.size() && Rows.Rows[R][IdColumn].ToInt64() == Id)
-            NewPage.Rows.push_back(std::move(Rows.Rows[R++]));
-        else {
+    TDbStatement Statement(FDatabase, u"SELECT "_s + Names.join(u", "_s) + u" FROM "_s + QuoteIdentifier(FTableName) +
+                                          u" WHERE "_s + Where + u" ORDER BY ID"_s);
+    const int IdColumn = NewPage.Slot[std::size_t(StoredIndex(IdField))];
+    NewPage.Columns.assign(std::size_t(Names.size()), {});
+    for (std::vector<TDbValue> &Values : NewPage.Columns)
+        Values.reserve(NewPage.Ids.size());
+    // Both the identifiers and the rows come in ID order: one merge pairs them.
+    std::size_t Next = 0;
+    while (Statement.Step() && Next < NewPage.Ids.size()) {
+        const qint64 Id = Statement.ColumnInt64(IdColumn);
+        while (Next < NewPage.Ids.size() && NewPage.Ids[Next] < Id) {
             // Deleted by another writer since the identifiers were read: an empty row until the next Refresh.
-            std::vector<TDbValue> Empty(Positions.size());
-            Empty[IdColumn] = TDbValue(Id);
-            NewPage.Rows.push_back(std::move(Empty));
+            for (std::size_t C = 0; C < NewPage.Columns.size(); ++C)
+                NewPage.Columns[C].push_back(int(C) == IdColumn ? TDbValue(NewPage.Ids[Next]) : TDbValue());
+            ++Next;
+        }
+        if (Next < NewPage.Ids.size() && NewPage.Ids[Next] == Id) {
+            for (std::size_t C = 0; C < NewPage.Columns.size(); ++C)
+                NewPage.Columns[C].push_back(Statement.ColumnValue(int(C)));
+            ++Next;
         }
     }
+    for (; Next < NewPage.Ids.size(); ++Next)
+        for (std::size_t C = 0; C < NewPage.Columns.size(); ++C)
+            NewPage.Columns[C].push_back(int(C) == IdColumn ? TDbValue(NewPage.Ids[Next]) : TDbValue());
     FCache.push_front(std::move(NewPage));
-    if (FCache.size() > MaxCachedPages)
+    if (FCache.size() > MaxCachedPages) {
+        if (FLastPage == &FCache.back())
+            FLastPage = nullptr;
         FCache.pop_back();
+    }
     return FCache.front();
 }
 
-const std::vector<TDbValue> &TTableView::CurrentRow() const
+void TTableView::RefreshCachedRow(qint64 Id)
+{
+    for (TPage &Page : FCache) {
+        if (!Page.Covers(Id))
+            continue;
+        const auto Found = std::lower_bound(Page.Ids.begin(), Page.Ids.end(), Id);
+        if (Found == Page.Ids.end() || *Found != Id)
+            continue;
+        const std::size_t Row = std::size_t(Found - Page.Ids.begin());
+        QStringList Names;
+        std::vector<int> Columns;
+        for (int I = 0; I < FColumns.size(); ++I)
+            if (Page.Slot[std::size_t(I)] >= 0) {
+                Names.append(QuoteIdentifier(FColumns[I].Name));
+                Columns.push_back(Page.Slot[std::size_t(I)]);
+            }
+        TDbStatement Statement(FDatabase, u"SELECT "_s + Names.join(u", "_s) + u" FROM "_s +
+                                              QuoteIdentifier(FTableName) + u" WHERE ID = "_s + QString::number(Id));
+        const bool Read = Statement.Step();
+        for (std::size_t C = 0; C < Columns.size(); ++C)
+            Page.Columns[std::size_t(Columns[C])][Row] = Read ? Statement.ColumnValue(int(C)) : TDbValue();
+        if (Read)
+            while (Statement.Step()) {
+            }
+    }
+}
+
+void TTableView::ForgetPagesCovering(qint64 Id)
+{
+    for (auto It = FCache.begin(); It != FCache.end();) {
+        if (It->Covers(Id)) {
+            if (FLastPage == &*It)
+                FLastPage = nullptr;
+            It = FCache.erase(It);
+        } else
+            ++It;
+    }
+}
+
+const TDbValue &TTableView::StoredValue(int Column) const
+{
+    if (FState == TState::Edit || FState == TState::Insert)
+        return FBuffer[std::size_t(Column)];
+    if (FIds.empty())
+        throw EDatabaseError(u"No current row in "_s + FTableName);
+    std::size_t Row = 0;
+    const TPage &Page = PageOfCurrent(Column, Row);
+    return Page.Columns[std::size_t(Page.Slot[std::size_t(Column)])][Row];
+}
+
+std::vector<TDbValue> TTableView::CurrentRow() const
 {
     RequireOpen();
     if (FState == TState::Edit || FState == TState::Insert)
         return FBuffer;
     if (FIds.empty())
         throw EDatabaseError(u"No current row in "_s + FTableName);
-    // Every column read: the row has the table's full width.
-    const TPage &Current = Page(FPos / PageSize, -1);
-    return Current.Rows[std::size_t(FPos - Current.Index * PageSize)];
+    std::size_t Row = 0;
+    const TPage &Page = PageOfCurrent(-1, Row);
+    std::vector<TDbValue> Values;
+    Values.reserve(std::size_t(FColumns.size()));
+    for (std::size_t I = 0; I < std::size_t(FColumns.size()); ++I)
+        Values.push_back(Page.Columns[std::size_t(Page.Slot[I])][Row]);
+    return Values;
 }
 
 TDbValue TTableView::DeliveredText(const TDbValue &Delivered)
@@ -338,17 +417,28 @@ TDbValue TTableView::DeliveredText(const TDbValue &Delivered)
 TDbValue TTableView::Value(const QString &Name) const
 {
     RequireOpen();
-    const int Index = StoredIndex(Name);
-    if (Index < 0 && FDeliveredString && Name.compare(DeliveredStringField, Qt::CaseInsensitive) == 0)
-        return DeliveredText(Value(u"Delivered"_s));
+    const int Index = FieldIndex(Name);
     if (Index < 0)
         throw EDatabaseError(u"Field "_s + Name + u" not found in "_s + FTableName);
-    if (FState == TState::Edit || FState == TState::Insert)
-        return FBuffer[std::size_t(Index)];
-    if (FIds.empty())
-        throw EDatabaseError(u"No current row in "_s + FTableName);
-    const TPage &Current = Page(FPos / PageSize, Index);
-    return Current.Rows[std::size_t(FPos - Current.Index * PageSize)][std::size_t(Current.Slot[std::size_t(Index)])];
+    return ValueAt(Index);
+}
+
+int TTableView::FieldIndex(const QString &Name) const
+{
+    const int Index = StoredIndex(Name);
+    if (Index < 0 && FDeliveredString && Name.compare(DeliveredStringField, Qt::CaseInsensitive) == 0)
+        return int(FColumns.size());
+    return Index;
+}
+
+TDbValue TTableView::ValueAt(int FieldIndex) const
+{
+    RequireOpen();
+    if (FieldIndex == FColumns.size() && FDeliveredString)
+        return DeliveredText(StoredValue(StoredIndex(u"Delivered"_s)));
+    if (FieldIndex < 0 || FieldIndex >= FColumns.size())
+        throw EDatabaseError(u"Field "_s + QString::number(FieldIndex) + u" not found in "_s + FTableName);
+    return StoredValue(FieldIndex);
 }
 
 void TTableView::SetValue(const QString &Name, const TDbValue &Value)
@@ -489,7 +579,11 @@ void TTableView::Post()
     FState = TState::Browse;
     FBuffer.clear();
     FModified.clear();
-    InvalidateCache();
+    // The cached pages stay; only the row written is read again (a mailing writes every row it walks).
+    if (WasInsert)
+        ForgetPagesCovering(Id);
+    else
+        RefreshCachedRow(Id);
     const bool Visible = PassesFilter(Id);
     if (WasInsert) {
         if (Visible) {
@@ -536,7 +630,6 @@ void TTableView::Delete()
     const qint64 Id = FIds[std::size_t(FPos)];
     FDatabase.Execute(u"DELETE FROM "_s + QuoteIdentifier(FTableName) + u" WHERE ID = :Id"_s, {{u":Id"_s, Id}});
     FIds.erase(FIds.begin() + FPos);
-    InvalidateCache();
     if (FPos >= RecordCount())
         FPos = std::max<qsizetype>(0, RecordCount() - 1);
     FEof = FIds.empty();

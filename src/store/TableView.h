@@ -99,6 +99,10 @@ public:
     // The current row's value of a column (stored or calculated); in Edit and Insert the edited value.
     // EDatabaseError for an unknown column or when there is no current row.
     TDbValue Value(const QString &Name) const;
+    // The position of a column among FieldNames() (any letter case), -1 when there is none. Loops over many
+    // rows look their columns up once and read them with ValueAt.
+    int FieldIndex(const QString &Name) const;
+    TDbValue ValueAt(int FieldIndex) const;
     // Changes a column of the row being edited or inserted; the engine checks the value on Post.
     void SetValue(const QString &Name, const TDbValue &Value);
 
@@ -118,14 +122,16 @@ public:
     void Delete();
 
 private:
+    // A page: the rows of up to PageSize consecutive identifiers of the view, found by identifier (not by
+    // position), so that rows leaving the view or deleted do not make the cached pages wrong.
     struct TPage
     {
-        qsizetype Index = 0;
-        std::vector<std::vector<TDbValue>> Rows; // in the order of FIds, only the columns read
-        std::vector<bool> Loaded;                // the columns read, by their position in FColumns
-        std::vector<int> Slot;                   // position in FColumns -> position in a row, -1 when not read
-    };
+        std::vector<qint64> Ids;                    // ascending
+        std::vector<int> Slot;                      // position in FColumns -> index into Columns, -1 when not read
+        std::vector<std::vector<TDbValue>> Columns; // per column read, one value per identifier of Ids
 
+        bool Covers(qint64 Id) const { return !Ids.empty() && Ids.front() <= Id && Id <= Ids.back(); }
+    };
     static constexpr qsizetype PageSize = 256;
     static constexpr std::size_t MaxCachedPages = 4;
 
@@ -134,13 +140,25 @@ private:
     QString CheckedField(const QString &Name) const;
     std::vector<qint64> ReadIds(const QString &Condition, const TDbParams &Params);
     // The current row with every column read.
-    const std::vector<TDbValue> &CurrentRow() const;
-    const TPage &Page(qsizetype PageIndex, int Column) const;
+    std::vector<TDbValue> CurrentRow() const;
+    // The stored value of a column (a position in FColumns) in the current row.
+    const TDbValue &StoredValue(int Column) const;
+    // The cached page holding the current row with the column read (every column when Column < 0), read
+    // when there is none; Row receives the row's index in the page.
+    const TPage &PageOfCurrent(int Column, std::size_t &Row) const;
+    const TPage &ReadPage(qsizetype Begin) const;
+    // Reads the row with Id again into the cached pages that hold it (after an update of ours).
+    void RefreshCachedRow(qint64 Id);
+    void ForgetPagesCovering(qint64 Id);
     bool PassesFilter(qint64 Id);
     // Puts the cursor on the row with Id or, when it is not visible, on the row that follows it.
     void PositionAt(qint64 Id);
     void RemoveId(qint64 Id);
-    void InvalidateCache() const { FCache.clear(); }
+    void InvalidateCache() const
+    {
+        FCache.clear();
+        FLastPage = nullptr;
+    }
     QString FilterClause() const;
     static TDbValue DeliveredText(const TDbValue &Delivered);
 
@@ -161,6 +179,10 @@ private:
     bool FEof = true;
     bool FBof = true;
     mutable std::list<TPage> FCache; // most recently used first
+    // The page the last value came from (the front of FCache) and the row in it: a walk reads many values
+    // of one page in a row, and this spares it the search.
+    mutable const TPage *FLastPage = nullptr;
+    mutable std::size_t FLastRow = 0;
     std::vector<TDbValue> FBuffer;
     std::vector<bool> FModified;
     qint64 FEditId = 0;

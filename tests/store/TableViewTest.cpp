@@ -156,6 +156,40 @@ TEST_F(TableViewTest, ProcessingLoopOverAShrinkingFilterVisitsEveryRowOnce)
     EXPECT_EQ(FDatabase.QueryValue(u"SELECT count(*) FROM Customers WHERE SendError = 'done'"_s).ToInt64(), Expected);
 }
 
+TEST_F(TableViewTest, RowsWrittenDuringAWalkReadBackAsStored)
+{
+    // Pages stay cached across posts; each written row must read back as the engine stores it, also from
+    // a page read before the write and on a later visit.
+    AddContacts(Phones(600));
+    FView.SetDeliveredString(true);
+    FView.Open();
+    const int Phone = FView.FieldIndex(u"phone"_s);
+    const int SentDate = FView.FieldIndex(u"SentDate"_s);
+    const int Delivered = FView.FieldIndex(u"DeliveredString"_s);
+    ASSERT_GE(Phone, 0);
+    ASSERT_EQ(FView.FieldIndex(u"NoSuchColumn"_s), -1);
+    const QDate Day(2026, 12, 12);
+    for (FView.First(); !FView.Eof(); FView.Next()) {
+        const qint64 Id = FView.CurrentId();
+        EXPECT_EQ(FView.ValueAt(Phone).ToString(), Phones(1, int(Id)).front());
+        if (Id % 5 != 0)
+            continue;
+        FView.Edit();
+        FView.SetValue(u"SentDate"_s, Day.addDays(Id));
+        FView.SetValue(u"Delivered"_s, Id % 10 == 0);
+        FView.Post();
+        EXPECT_EQ(FView.ValueAt(SentDate).ToDate(), Day.addDays(Id));
+    }
+    for (const qsizetype Position : {4, 9, 299, 599}) {
+        FView.MoveTo(Position);
+        EXPECT_EQ(FView.ValueAt(SentDate).ToDate(), Day.addDays(Position + 1)) << Position;
+        EXPECT_EQ(FView.ValueAt(Delivered).ToString(), (Position + 1) % 10 == 0 ? u"Да"_s : u"Нет"_s) << Position;
+    }
+    FView.MoveTo(5);
+    EXPECT_TRUE(FView.ValueAt(SentDate).IsNull());
+    EXPECT_THROW(FView.ValueAt(99), EDatabaseError);
+}
+
 TEST_F(TableViewTest, AppendPostsANewRowAndPutsTheCursorOnIt)
 {
     AddContacts(Phones(3));
