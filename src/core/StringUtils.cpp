@@ -81,3 +81,62 @@ qsizetype LastIndexOf(const QStringList &List, const QString &Text)
 {
     return List.lastIndexOf(Text);
 }
+
+QStringList SplitDelimitedList(const QString &Text, QChar Delimiter)
+{
+    const auto IsBlank = [](QChar Ch) { return Ch.unicode() >= 1 && Ch.unicode() <= u' '; };
+    QStringList Items;
+    const qsizetype Length = Text.size();
+    qsizetype At = 0;
+    while (At < Length && IsBlank(Text[At]))
+        ++At;
+    while (At < Length && Text[At] != QChar()) {
+        QString Item;
+        if (Text[At] == u'"') {
+            ++At;
+            while (At < Length) {
+                if (Text[At] == u'"') {
+                    if (At + 1 < Length && Text[At + 1] == u'"') {
+                        Item += u'"';
+                        At += 2;
+                        continue;
+                    }
+                    ++At;
+                    break;
+                }
+                Item += Text[At++];
+            }
+        } else {
+            const qsizetype Start = At;
+            while (At < Length && Text[At].unicode() > u' ' && Text[At] != Delimiter)
+                ++At;
+            Item = Text.mid(Start, At - Start);
+        }
+        Items.append(Item);
+        while (At < Length && IsBlank(Text[At]))
+            ++At;
+        if (At < Length && Text[At] == Delimiter) {
+            if (At + 1 >= Length)
+                Items.append(QString());
+            do
+                ++At;
+            while (At < Length && IsBlank(Text[At]));
+        }
+    }
+    return Items;
+}
+
+QString FormatText(const QString &Format, const QStringList &Args)
+{
+    QString Result;
+    Result.reserve(Format.size() + 64);
+    qsizetype Next = 0;
+    for (qsizetype I = 0; I < Format.size(); ++I) {
+        if (Format[I] == u'%' && I + 1 < Format.size() && Format[I + 1] == u's' && Next < Args.size()) {
+            Result += Args.at(Next++);
+            ++I;
+        } else
+            Result += Format[I];
+    }
+    return Result;
+}

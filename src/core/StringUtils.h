@@ -35,3 +35,13 @@ QString DequoteSql(const QString &Text);
 
 // The index of the last entry exactly equal to Text, -1 when there is none.
 qsizetype LastIndexOf(const QStringList &List, const QString &Text);
+
+// Splits a delimited list: items are separated by Delimiter and also by blanks and control characters
+// (blanks around a delimiter belong to it); two delimiters in a row give an empty item, as does a
+// delimiter at the very end; an item may be enclosed in double quotes, with "" standing for one quote
+// inside. An empty or blank text gives no items.
+QStringList SplitDelimitedList(const QString &Text, QChar Delimiter = u',');
+
+// Fills the "%s" of a translated format in order; an argument's own "%s" stays as it is, and a "%s" left
+// without an argument stays too.
+QString FormatText(const QString &Format, const QStringList &Args);

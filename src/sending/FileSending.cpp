@@ -5,6 +5,7 @@
 #include "core/MessageText.h"
 #include "core/Phone.h"
 #include "core/Platform.h"
+#include "core/StringUtils.h"
 #include "sending/SendJournal.h"
 #include "sending/SmsErrors.h"
 
@@ -20,23 +21,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// Fills the "%s" of a translated format in order; an argument's own "%s" stays as it is.
-QString FormatText(const QString &Format, const QStringList &Args)
-{
-    QString Result;
-    Result.reserve(Format.size() + 64);
-    qsizetype Next = 0;
-    for (qsizetype I = 0; I < Format.size(); ++I) {
-        if (Format[I] == u'%' && I + 1 < Format.size() && Format[I + 1] == u's' && Next < Args.size()) {
-            Result += Args.at(Next++);
-            ++I;
-        } else {
-            Result += Format[I];
-        }
-    }
-    return Result;
-}
 
 QString Quoted(const QString &Name)
 {

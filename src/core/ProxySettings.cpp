@@ -1,4 +1,4 @@
-#include "app/ProxySettings.h"
+#include "core/ProxySettings.h"
 
 #include "core/Folders.h"
 #include "core/IniFile.h"

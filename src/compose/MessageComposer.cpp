@@ -1,0 +1,204 @@
+#include "compose/MessageComposer.h"
+
+#include "compose/Rounding.h"
+#include "core/MessageText.h"
+#include "core/Phone.h"
+#include "core/Platform.h"
+#include "core/SettingsKeys.h"
+#include "core/StringUtils.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+TMessageComposer::TMessageComposer(TContactGroups &Groups)
+    : FGroups(Groups)
+    , FTemplate(SettingsKeys::DefaultTemplate())
+{
+}
+
+TTemplateExpander TMessageComposer::PrepareTemplate(const QString &Template) const
+{
+    return TTemplateExpander(FGroups.Columns(), FGroups.tblCustomers(), Template, FTransliterateMessage);
+}
+
+void TMessageComposer::ExpandTemplate(const QString &Template, QString &Message, QString &FixedText,
+                                      bool &HasFields) const
+{
+    const TTemplateExpander Expander = PrepareTemplate(Template);
+    Message = Expander.Message();
+    FixedText = Expander.FixedText();
+    HasFields = Expander.HasFields();
+}
+
+QString TMessageComposer::ExpandTemplate(const QString &Template) const
+{
+    return PrepareTemplate(Template).Message();
+}
+
+TMessageExample TMessageComposer::UpdateMessageExample(qint64 GridCurrentId)
+{
+    TTableView &View = FGroups.tblCustomers();
+    if (View.IsOpen())
+        View.Locate(u"ID"_s, GridCurrentId);
+    QString Message;
+    QString FixedText;
+    bool HasFields = false;
+    ExpandTemplate(FTemplate, Message, FixedText, HasFields);
+
+    TMessageExample Example;
+    Example.ExampleText = Message;
+    Example.CommentVisible = HasFields && !Message.isEmpty();
+    Example.CounterText = CounterText(FixedText, HasFields);
+    Example.CountLinkVisible = true;
+    Example.CountTotalVisible = false;
+    return Example;
+}
+
+QString TMessageComposer::CounterText(const QString &FixedText, bool HasFields)
+{
+    const QString Fixed = NormalizeMessageText(FixedText, false);
+    const QString AtLeast = HasFields ? Translate("не менее") + u' ' : QString();
+    return FormatText(Translate("Символов: %s, частей: %s"),
+                      {AtLeast + QString::number(Fixed.size()), AtLeast + QString::number(CountSmsParts(Fixed))});
+}
+
+int TMessageComposer::GetSMSPartsCount(TBlackListSet &BlackList)
+{
+    TTableView &View = FGroups.tblCustomers();
+    if (!View.IsOpen())
+        return 0;
+    View.Refresh();
+    BlackList.LoadBlackList(View.Database());
+    const TTemplateExpander Expander = PrepareTemplate(FTemplate);
+    const QString CountryCode = DefaultCountryCode();
+    int Sum = 0;
+    for (View.First(); !View.Eof(); View.Next()) {
+        const QString Phone = NormalizePhone(View.Value(u"Phone"_s).ToString(), CountryCode);
+        if (Phone.isEmpty() || BlackList.IsBlackListed(Phone))
+            continue;
+        Sum += CountSmsParts(NormalizeMessageText(Expander.Message(), false));
+    }
+    return Sum;
+}
+
+QString TMessageComposer::lblCountSMSClick(TBlackListSet &BlackList)
+{
+    return CountSMSText(GetSMSPartsCount(BlackList));
+}
+
+QString TMessageComposer::CountSMSText(int Count)
+{
+    return FormatText(Translate("СМС к отправке: %s"), {QString::number(Count)});
+}
+
+Currency TMessageComposer::GetSMSPartPrice(TSender &Sender, const TSMSGatewayProperties &Properties)
+{
+    Currency Result = Currency::NotAvailable();
+    try {
+        Sender.Initialize(Properties);
+        Result = Sender.GetTariff();
+    } catch (const std::exception &) {
+        Result = Currency::NotAvailable();
+    }
+    try {
+        Sender.Finalize();
+    } catch (const std::exception &) {
+        // The price is known or not; a failing finalisation changes neither.
+    }
+    return Result;
+}
+
+TPageHeading TMessageComposer::MessagePageHeading()
+{
+    return {Translate("Ввод сообщения"),
+            Translate("Наберите текст сообщения, используя выражения ((B)), ((C)), ((D)) и так далее.")};
+}
+
+TSendPage TMessageComposer::tabSMSGatewaySendMessagesShow(TMessagePreview &Preview, TBlackListSet &BlackList,
+                                                          const TPartPriceSource &GetPartPrice,
+                                                          bool PacketSendingSupported, const QString &SenderAddress)
+{
+    TSendPage Page;
+    Page.Header = SendPageHeader(SenderAddress);
+    Preview.SetMessagePreviewPageNo(0);
+    Page.Preview = Preview.ShowPreviewPage();
+    Page.Cost = ComputeSendCost(BlackList, GetPartPrice, PacketSendingSupported);
+    return Page;
+}
+
+TSendPageHeader TMessageComposer::SendPageHeader(const QString &SenderAddress)
+{
+    TSendPageHeader Header;
+    Header.Page = {Translate("Проверка и рассылка сообщений"),
+                   Translate("Проверьте, все ли в порядке.") + u"\r\n"_s +
+                       Translate("Если все правильно, нажмите кнопку \"Разослать\", чтобы начать рассылку.")};
+    const int Tab = FGroups.CurrentIndex();
+    const QString GroupName = Tab >= 0 && Tab < FGroups.Tabs().size() ? FGroups.Tabs().at(Tab) : QString();
+    Header.GroupLine = Translate("Группа") + u": "_s + GroupName;
+    TTableView &Grid = FGroups.tblCustomersGrid();
+    if (Grid.IsOpen() && Grid.IsFiltered())
+        Header.FilterLine = FGroups.Filter().StatusText();
+    const TTableView &View = FGroups.tblCustomers();
+    Header.ContactCount = View.IsOpen() ? View.RecordCount() : 0;
+    Header.ContactsLine = Translate("Контактов") + u": "_s + QString::number(Header.ContactCount);
+    Header.SenderLine = Translate("От кого") + u": "_s + SenderAddress;
+    Header.SendEnabled = Grid.IsOpen() && !Grid.IsEmpty();
+    return Header;
+}
+
+TSendCost TMessageComposer::ComputeSendCost(TBlackListSet &BlackList, const TPartPriceSource &GetPartPrice,
+                                            bool PacketSendingSupported)
+{
+    FSMSPartsCount = GetSMSPartsCount(BlackList);
+    FSMSPartPrice = GetPartPrice ? GetPartPrice() : Currency::NotAvailable();
+    TSendCost Cost;
+    Cost.PartsCount = FSMSPartsCount;
+    Cost.PartPrice = FSMSPartPrice;
+    Cost.CostText = CostText(FSMSPartsCount, FSMSPartPrice);
+    const TTableView &View = FGroups.tblCustomers();
+    Cost.TimeText = TimeText(PacketSendingSupported, View.IsOpen() ? View.RecordCount() : 0);
+    return Cost;
+}
+
+QString TMessageComposer::CostText(int PartsCount, Currency Price)
+{
+    if (Price >= Currency())
+        return FormatText(Translate("После отправки сообщений с баланса будет списано: %s руб. (%s СМС x %s руб.)"),
+                          {(Price * PartsCount).ToString2(), QString::number(PartsCount), Price.ToString2()});
+    return FormatText(Translate("После отправки сообщений с баланса будет списано: %s СМС по тарифу"),
+                      {QString::number(PartsCount)});
+}
+
+QString TMessageComposer::TimeText(bool PacketSendingSupported, qint64 Rows)
+{
+    if (!PacketSendingSupported || Rows < 1)
+        return {};
+    const qint64 Minutes = PacketSendingMinutes(Rows);
+    if (Minutes <= 10)
+        return {};
+    return FormatText(Translate("Хотя пакет сообщений будет передан быстро, отправка сообщений займет примерно %s "
+                                "мин с момента окончания передачи пакета."),
+                      {QString::number(Minutes)});
+}
+
+QString TMessageComposer::ExampleCommentText()
+{
+    return Translate("Для примера сообщения используются данные текущего клиента.");
+}
+
+QString TMessageComposer::CountLinkText()
+{
+    return Translate("Подсчитать общее количество СМС к отправке");
+}
+
+QString TMessageComposer::PartsCountCommentText()
+{
+    return Translate("Длина одного СМС - 70 кириллических символов или 160 латинских.\r\nБолее длинные сообщения "
+                     "будут разбиты на несколько частей, каждая часть оплачивается как отдельное СМС. Длина одной "
+                     "части для кириллических СМС - 67 символов, для латинских - 153. Если сообщение формируется "
+                     "по шаблону, то длина каждого сообщения может быть разной.");
+}
+
+QString TMessageComposer::TransliterateCaption()
+{
+    return Translate("Транслитерация\r\n(переписать латиницей, чтобы больше символов влезло в одно СМС)");
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "store/GridColumns.h"
+#include "store/TableView.h"
+
+#include <QList>
+#include <QString>
+
+// A message template prepared for the contacts of one open view. The placeholders it knows are "((code))"
+// for the column code of every contact column of the grid's column list (any letter case; hidden columns
+// too) whose field the view has; any other "((...))" stays in the text as typed. Prepared once, it expands
+// the template for row after row of a walk without looking at the column list again. It refers to the
+// view: prepare it anew for every walk, and never keep it across a group change (which replaces the views)
+// or a change of the columns.
+class TTemplateExpander
+{
+public:
+    TTemplateExpander(const TGridColumns &Columns, const TTableView &View, const QString &Template,
+                      bool TransliterateMessage);
+
+    // The template with every known placeholder removed (transliterated when asked): the part of every
+    // message that does not depend on the contact, so the least a message can be.
+    const QString &FixedText() const { return FFixedText; }
+    // True when the template holds at least one known placeholder.
+    bool HasFields() const { return FHasFields; }
+    // True when the view is open and positioned on a row (not after its last one).
+    bool HasCurrentRow() const;
+    // The message for the view's current row: every known placeholder replaced by the contact's value as
+    // text, column after column in list order on the text already substituted (so the earlier of two
+    // columns with one code supplies the value), then transliterated when asked. Empty without a current
+    // row. A value that cannot be read becomes an empty text.
+    QString Message() const;
+
+private:
+    struct TField
+    {
+        QString FieldName;
+        QString Placeholder;
+        bool IsDate = false;
+    };
+
+    QString ValueText(const TField &Field) const;
+
+    const TTableView &FView;
+    QString FTemplate;
+    bool FTransliterate = false;
+    QList<TField> FFields;
+    QString FFixedText;
+    bool FHasFields = false;
+};
+
+// A contact value as it appears in a message: empty for Null, a date in the user's short date format
+// (dd.MM.yyyy), a fractional number with up to 15 significant digits, anything else as stored.
+QString ContactValueText(const TDbValue &Value, bool IsDate);

@@ -1,0 +1,479 @@
+#include "runs/MailingRun.h"
+
+#include "compose/MessageComposer.h"
+#include "compose/Rounding.h"
+#include "core/Folders.h"
+#include "core/MessageText.h"
+#include "core/Phone.h"
+#include "core/Platform.h"
+#include "core/StringUtils.h"
+#include "runs/BatchTransaction.h"
+#include "runs/GroupLock.h"
+#include "runs/ProgressHost.h"
+#include "runs/RunTexts.h"
+#include "store/ContactGroups.h"
+#include "store/SendStatus.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QThread>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int SendErrorLength = 75;
+
+// Runs Action when the scope is left in any way.
+template <typename TAction>
+class TOnExit
+{
+public:
+    explicit TOnExit(TAction Action)
+        : FAction(std::move(Action))
+    {
+    }
+    ~TOnExit() { FAction(); }
+    TOnExit(const TOnExit &) = delete;
+    TOnExit &operator=(const TOnExit &) = delete;
+
+private:
+    TAction FAction;
+};
+
+// The packet file's third field: the text with "\" doubled and every line feed written as "\n".
+QString PacketText(const QString &Text)
+{
+    QString Result = Text;
+    Result.replace(u'\\', u"\\\\"_s);
+    Result.replace(u'\n', u"\\n"_s);
+    return Result;
+}
+
+} // namespace
+
+TMailingRun::TMailingRun(TRunContext &Context)
+    : FContext(Context)
+{
+}
+
+bool TMailingRun::CheckBeforeSending()
+{
+    if (!FContext.Account.CheckForNewVersion())
+        return false;
+    if (FContext.Account.GetGatewayProperties().UserName.trimmed().isEmpty())
+        return FContext.Interaction.RunAccountWizard();
+    return true;
+}
+
+void TMailingRun::StartMailing()
+{
+    TContactGroups &Groups = FContext.Groups;
+    if (Groups.tblCustomers().IsEmpty())
+        return;
+    if (FProcessingMessages) {
+        StopMailing();
+        return;
+    }
+    if (!FScheduleSend && !CheckBeforeSending())
+        return;
+    const QString TableName = Groups.CurrentTableName();
+    std::unique_ptr<TGroupLock> Lock = AcquireGroupLock(TableName, FContext.DataFolder);
+    if (!Lock) {
+        FContext.Interaction.ShowError(Translate("Рассылка по этой группе уже идет в другом экземпляре программы."));
+        return;
+    }
+    const TOnExit Closing([&] {
+        ReleaseGroupLock(Lock);
+        try {
+            Groups.tblCustomersGrid().Refresh();
+        } catch (const Exception &) {
+            // The grid shows what it read last; nothing of the run depends on it.
+        }
+    });
+    FSendMessagesPacket =
+        FContext.Sender.PacketSendingSupported(TSenderType::stSMSGateway) && Groups.tblCustomers().RecordCount() >= 1;
+    if (!ConfirmMailing())
+        return;
+    TDatabase &Database = Groups.tblCustomers().Database();
+    ResetSendStatus(Database, TableName);
+    if (!ReadPacketId(Database, TableName).isEmpty())
+        WritePacketId(Database, TableName, QString());
+    Groups.tblCustomers().Refresh();
+    FProcessingMessages = true;
+    FStopSending = false;
+    bool Ran = false;
+    {
+        const TOnExit Idle([&] { FProcessingMessages = false; });
+        if (!FScheduleSend || CheckBeforeWaiting()) {
+            if (FScheduleSend)
+                RunWork([this](TProgressReporter *Progress) { WaitForScheduledStart(Progress); },
+                        [this] { StopWaiting(); }, Translate("Отменить"));
+            if (!FStopSending) {
+                Ran = true;
+                RunWork([this](TProgressReporter *Progress) { RunMailing(Progress); }, [this] { StopMailing(); });
+            }
+        }
+    }
+    if (Ran)
+        ShowRunSummary();
+}
+
+void TMailingRun::ScheduleMailing(const QDateTime &At)
+{
+    if (FContext.Groups.tblCustomers().IsEmpty() || FProcessingMessages)
+        return;
+    FScheduledMoment = At;
+    FScheduleSend = true;
+    const TOnExit Reset([this] { FScheduleSend = false; });
+    StartMailing();
+}
+
+void TMailingRun::RunWork(const TProgressWork &Work, const TAbortAction &Abort, const QString &AbortCaption)
+{
+    std::optional<TProgressHost::TResult> Result;
+    if (FContext.ProgressHost != nullptr)
+        Result = FContext.ProgressHost->Run(Work, Abort, AbortCaption);
+    if (!Result)
+        Work(nullptr);
+}
+
+bool TMailingRun::ConfirmMailing()
+{
+    TMessageComposer &Composer = FContext.Composer;
+    QString Question;
+    if (Composer.SMSPartPrice() >= Currency())
+        Question = FormatText(Translate("После отправки сообщений с баланса будет списано %s руб.\r\nВы хотите начать "
+                                        "рассылку?"),
+                              {(Composer.SMSPartPrice() * Composer.SMSPartsCount()).ToString2()});
+    else
+        Question = FormatText(Translate("После отправки сообщений с баланса будет списано %s СМС по тарифу.\r\nВы "
+                                        "хотите начать рассылку?"),
+                              {QString::number(Composer.GetSMSPartsCount(FBlackList))});
+    return FContext.Interaction.Confirm(Question);
+}
+
+bool TMailingRun::CheckBeforeWaiting()
+{
+    if (!InitializeSender(FContext))
+        return false;
+    const TOnExit Finalize([this] { FContext.Sender.Finalize(); });
+    return CheckBalance(FContext, FContext.Composer.SMSPartsCount(), nullptr);
+}
+
+void TMailingRun::StopMailing()
+{
+    FStopSending = true;
+    FContext.Sender.StopMessagesProcessing();
+}
+
+QString TMailingRun::ScheduledForText(const QDateTime &At)
+{
+    return Translate("Рассылка запланирована на") + u' ' + QLocale().toString(At.date(), QLocale::ShortFormat) + u' ' +
+           LongTimeText(At.time());
+}
+
+QString TMailingRun::TimeToStartText(const QDateTime &Now, const QDateTime &At)
+{
+    const qint64 LeftMs = std::max<qint64>(0, Now.msecsTo(At));
+    constexpr qint64 DayMs = 24 * 3600 * 1000;
+    const QTime TimeOfDay = QTime::fromMSecsSinceStartOfDay(int(LeftMs % DayMs));
+    const QString Time = LongTimeText(TimeOfDay);
+    if (LeftMs > DayMs)
+        return Translate("До начала осталось") + u' ' + QString::number(LeftMs / DayMs) + u' ' + Translate("суток") +
+               u' ' + Time;
+    return Translate("До начала осталось") + u' ' + Time;
+}
+
+void TMailingRun::WaitForScheduledStart(TProgressReporter *Progress)
+{
+    FStopSending = false;
+    if (Progress != nullptr)
+        Progress->ShowProgress(ScheduledForText(FScheduledMoment), QString(), 0, 0, 0, Translate("Рассылка сообщений"));
+    while (QDateTime::currentDateTime() < FScheduledMoment && !FStopSending) {
+        if (Progress != nullptr)
+            Progress->StepProgress(TimeToStartText(QDateTime::currentDateTime(), FScheduledMoment), 0);
+        QThread::msleep(100);
+    }
+}
+
+void TMailingRun::RunMailing(TProgressReporter *Progress)
+{
+    FStopSending = false;
+    TSender &Sender = FContext.Sender;
+    if (!InitializeSender(FContext))
+        return;
+    const TOnExit Finalize([&Sender] { Sender.Finalize(); });
+    if (FSendMessagesPacket) {
+        try {
+            FSendMessagesPacket = Sender.SendMessagesPacketEnabled();
+        } catch (const Exception &) {
+            FSendMessagesPacket = false; // not known to be enabled: one by one
+        }
+    }
+    if (!CheckBalance(FContext, FContext.Composer.SMSPartsCount(), Progress))
+        return;
+    if (FStopSending)
+        return;
+    TContactGroups &Groups = FContext.Groups;
+    const TOnExit Closing([&] {
+        try {
+            Groups.tblCustomersGrid().Refresh();
+        } catch (const Exception &) {
+        }
+        RefreshBalance(FContext);
+    });
+    Groups.tblCustomers().Refresh();
+    FBlackList.LoadBlackList(Groups.tblCustomers().Database());
+    if (FSendMessagesPacket && SendPacketRun(Progress) == TPacketOutcome::Finished)
+        return;
+    SendOneByOne(Progress);
+}
+
+bool TMailingRun::SendWithRetries(const QString &Text, const QString &Phone, int &SentCount, QString &MessageIds,
+                                  QString &ErrorMessage, TProgressReporter *Progress)
+{
+    TSender &Sender = FContext.Sender;
+    int Attempt = 0;
+    for (;;) {
+        ErrorMessage.clear();
+        MessageIds.clear();
+        SentCount = 0;
+        try {
+            Sender.SendRoubleMessage(Text, Phone, SentCount, MessageIds);
+            return true;
+        } catch (const ESMSFinalFatalException &E) {
+            ErrorMessage = E.Message();
+            ReportError(FContext, Progress, E.Message());
+            return false;
+        } catch (const ESMSFatalException &E) {
+            ErrorMessage = E.Message();
+            if (Attempt < ServiceRetries) {
+                ++Attempt;
+                try {
+                    Sender.Reinitialize(FContext.RetryDelayMs);
+                } catch (const std::exception &) {
+                }
+                continue;
+            }
+            for (;;) {
+                if (Progress != nullptr)
+                    Progress->HideProgress();
+                const TMsgResult Answer = FContext.Interaction.ShowMessageBox(
+                    ErrorText(ErrorMessage) + u"\r\n"_s + Translate("Рассылка приостановлена."), Translate("Ошибка"),
+                    TMsgButtons::RetryCancel, TMsgIcon::Question);
+                if (Answer != TMsgResult::Retry)
+                    return false;
+                ++Attempt;
+                try {
+                    Sender.Reinitialize(FContext.RetryDelayMs);
+                } catch (const ESMSFatalException &Again) {
+                    ErrorMessage = Again.Message();
+                    continue;
+                } catch (const std::exception &) {
+                }
+                break;
+            }
+        } catch (const Exception &E) {
+            ErrorMessage = E.Message(); // this message failed; the run goes on
+            return true;
+        } catch (const std::exception &E) {
+            ErrorMessage = QString::fromUtf8(E.what());
+            return true;
+        }
+    }
+}
+
+void TMailingRun::SendOneByOne(TProgressReporter *Progress)
+{
+    TTableView &View = FContext.Groups.tblCustomers();
+    const qsizetype Count = View.RecordCount();
+    QElapsedTimer Clock;
+    if (Progress != nullptr) {
+        Clock.start();
+        Progress->ShowProgress(Translate("Идет рассылка") + u"..."_s, Translate("Рассылка"), int(Count));
+    }
+    const int PhoneField = View.FieldIndex(u"Phone"_s);
+    const TTemplateExpander Expander = FContext.Composer.PrepareTemplate(FContext.Composer.Template());
+    View.First();
+    for (qsizetype I = 0; I < Count && !View.IsEmpty(); ++I) {
+        if (FStopSending)
+            break;
+        const qint64 Id = View.CurrentId();
+        const QString Phone = NormalizeRecipientPhone(View.ValueAt(PhoneField).ToString());
+        if (!Phone.isEmpty() && !FBlackList.IsBlackListed(Phone)) {
+            const QString Text = NormalizeMessageText(Expander.Message());
+            int SentCount = 0;
+            QString MessageIds;
+            QString ErrorMessage;
+            if (!SendWithRetries(Text, Phone, SentCount, MessageIds, ErrorMessage, Progress))
+                return;
+            try {
+                View.Edit();
+                View.SetValue(u"SentDate"_s, QDate::currentDate());
+                View.SetValue(u"SentTime"_s, QTime::currentTime());
+                View.SetValue(u"MessageIds"_s, MessageIds.trimmed().isEmpty() ? TDbValue() : TDbValue(MessageIds));
+                if (ErrorMessage.isEmpty() && SentCount > 0) {
+                    View.SetValue(u"Sent"_s, SentCount);
+                    View.SetValue(u"SendError"_s, TDbValue());
+                } else {
+                    View.SetValue(u"Sent"_s, 0);
+                    if (FStopSending)
+                        ErrorMessage = Translate("Рассылка остановлена пользователем");
+                    const QString Line = FirstErrorLine(ErrorMessage, SendErrorLength);
+                    View.SetValue(u"SendError"_s, Line.isEmpty() ? TDbValue() : TDbValue(Line));
+                }
+                View.Post();
+            } catch (const Exception &) {
+                View.Cancel();
+            }
+        }
+        if (Progress != nullptr)
+            Progress->StepProgress(RemainingTimeText(Clock.elapsed(), I + 1, Count), Progress->Position() + 1);
+        if (!View.IsEmpty() && View.CurrentId() == Id)
+            View.Next();
+    }
+}
+
+TMailingRun::TPacketOutcome TMailingRun::SendPacketRun(TProgressReporter *Progress)
+{
+    FPacketMessagesCount = 0;
+    FPacketSegmentsCount = 0;
+    TContactGroups &Groups = FContext.Groups;
+    TTableView &View = Groups.tblCustomers();
+    TDatabase &Database = View.Database();
+    const QString TableName = Groups.CurrentTableName();
+    // The lines go straight into the file instead of a list: a million messages would not fit in memory
+    // twice. A stop deletes the file, which leaves what a dropped list would.
+    const QString FileName = GetTempFileName();
+    QFile File(FileName);
+    const TOnExit RemoveFile([&File] {
+        File.close();
+        File.remove();
+    });
+    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EInOutError(Translate("Невозможно создать файл") + u": "_s + FileName);
+    File.write("\xEF\xBB\xBF");
+    const int PhoneField = View.FieldIndex(u"Phone"_s);
+    const TTemplateExpander Expander = FContext.Composer.PrepareTemplate(FContext.Composer.Template());
+    {
+        // The marks are written in large transactions: one commit per row would cost a disk flush each.
+        TBatchTransaction Batch(Database);
+        for (View.First(); !View.IsEmpty() && !View.Eof();) {
+            if (FStopSending)
+                return TPacketOutcome::Finished;
+            const qint64 Id = View.CurrentId();
+            QString Phone = NormalizeRecipientPhone(View.ValueAt(PhoneField).ToString());
+            if (!Phone.isEmpty() && !FBlackList.IsBlackListed(Phone)) {
+                const QString Text = NormalizeMessageText(Expander.Message());
+                try {
+                    FContext.Sender.CheckValidMessage(Text, Phone);
+                    ++FPacketMessagesCount;
+                    FPacketSegmentsCount += CountSmsParts(Text);
+                    if (Phone.startsWith(u'+'))
+                        Phone.remove(0, 1);
+                    const QByteArray Line =
+                        (QString::number(Id) + u';' + Phone + u';' + PacketText(Text) + u"\r\n"_s).toUtf8();
+                    if (File.write(Line) != Line.size())
+                        throw EInOutError(Translate("Ошибка записи в файл") + u": "_s + FileName);
+                    View.Edit();
+                    View.SetValue(u"ToSend"_s, true);
+                    View.Post();
+                } catch (const EInOutError &) {
+                    throw;
+                } catch (const Exception &E) {
+                    try {
+                        if (!View.IsEditing())
+                            View.Edit();
+                        View.SetValue(u"SentDate"_s, QDate::currentDate());
+                        View.SetValue(u"SentTime"_s, QTime::currentTime());
+                        View.SetValue(u"MessageIds"_s, TDbValue());
+                        View.SetValue(u"Sent"_s, 0);
+                        const QString Line = FirstErrorLine(E.Message(), SendErrorLength);
+                        View.SetValue(u"SendError"_s, Line.isEmpty() ? TDbValue() : TDbValue(Line));
+                        View.Post();
+                    } catch (const Exception &) {
+                        View.Cancel();
+                    }
+                }
+                Batch.Step();
+            }
+            if (!View.IsEmpty() && View.CurrentId() == Id)
+                View.Next();
+        }
+    }
+    if (FStopSending)
+        return TPacketOutcome::Finished;
+    if (!File.flush())
+        throw EInOutError(Translate("Ошибка записи в файл") + u": "_s + FileName);
+    File.close();
+    QString PacketId;
+    try {
+        FContext.Sender.SendRoubleMessagesPacket(
+            FileName, FPacketSegmentsCount, PacketId,
+            [this, Progress](int Max) {
+                if (Progress == nullptr)
+                    return;
+                FProgressMax = Max;
+                FProgressStartMs = QDateTime::currentMSecsSinceEpoch();
+                Progress->ShowProgress(Translate("Идет рассылка") + u"..."_s, Translate("Рассылка"), Max);
+            },
+            [this, Progress](int Pos) {
+                if (Pos == 0 || Progress == nullptr)
+                    return;
+                const qint64 Elapsed = QDateTime::currentMSecsSinceEpoch() - FProgressStartMs;
+                Progress->StepProgress(RemainingTimeText(Elapsed, Pos, FProgressMax), Pos);
+            },
+            [] {});
+    } catch (const ESMSFinalFatalException &E) {
+        ReportError(FContext, Progress, E.Message());
+    } catch (const Exception &) {
+        FSendMessagesPacket = false;
+        ResetSendStatus(Database, TableName);
+        View.Refresh();
+        return TPacketOutcome::FallBack;
+    }
+    if (!PacketId.isEmpty()) {
+        MarkPacketRowsSent(Database, TableName);
+        View.Refresh();
+    } else
+        PacketId = u"0"_s;
+    try {
+        WritePacketId(Database, TableName, PacketId);
+    } catch (const Exception &) {
+        // As a failing post of the group's row: ignored; the summary then finds no packet.
+    }
+    return TPacketOutcome::Finished;
+}
+
+void TMailingRun::ShowRunSummary()
+{
+    TDatabase &Database = FContext.Groups.tblCustomers().Database();
+    const QString TableName = FContext.Groups.CurrentTableName();
+    const QString PacketId = ReadPacketId(Database, TableName);
+    const QString Hint = u"\r\n\r\n"_s;
+    if (!PacketId.isEmpty()) {
+        const int Messages = PacketId == u"0"_s ? 0 : FPacketMessagesCount;
+        if (Messages <= 0)
+            return;
+        QString Text = FormatText(Translate("Рассылка успешно выполнена.\r\nПередано сообщений: %s, частей: %s."),
+                                  {QString::number(Messages), QString::number(FPacketSegmentsCount)});
+        const qint64 Minutes = PacketSendingMinutes(Messages);
+        if (Minutes > 10)
+            Text += u"\r\n"_s +
+                    FormatText(Translate("Отправка сообщений займет примерно %s мин."), {QString::number(Minutes)});
+        Text += Hint + Translate("Нажав кнопку \"Обновить статус\" на странице \"Контакты\", можно будет проверить "
+                                 "статус отправки и доставки сообщений.");
+        FContext.Interaction.ShowInformation(Text);
+        return;
+    }
+    const TSentCount Sent = CountSentRows(Database, TableName);
+    if (Sent.Rows <= 0)
+        return;
+    QString Text = FormatText(Translate("Рассылка успешно выполнена.\r\nОтправлено сообщений: %s, частей: %s."),
+                              {QString::number(Sent.Rows), QString::number(Sent.Parts)});
+    Text += Hint + Translate("Нажав кнопку \"Обновить статус\" на странице \"Контакты\", можно будет проверить "
+                             "статус доставки сообщений.");
+    FContext.Interaction.ShowInformation(Text);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/Progress.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// A long work (a mailing, a status update, the scheduled wait) and the stop action of its window.
+using TProgressWork = std::function<void(TProgressReporter *Progress)>;
+using TAbortAction = std::function<void()>;
+
+// Creates the progress windows of the long works. The window runs the work on a worker thread, stays
+// invisible until the work reports, offers a stop button when there is a stop action, and closes when the
+// work ends.
+class TProgressHost
+{
+public:
+    enum class TResult
+    {
+        Ok,       // the work ended by itself
+        Cancelled // the stop button was pressed
+    };
+
+    virtual ~TProgressHost() = default;
+
+    // Runs Work to its end, also after the stop button (the work stops through its own flag, which Abort
+    // sets), so that nothing the work uses is released under it. AbortCaption names the stop button
+    // ("Остановить" when empty). nullopt when no window could be created: the caller runs the work itself.
+    virtual std::optional<TResult> Run(const TProgressWork &Work, const TAbortAction &Abort,
+                                       const QString &AbortCaption = QString()) = 0;
+};

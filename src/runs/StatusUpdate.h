@@ -1,0 +1,47 @@
+#pragma once
+
+#include "runs/RunSupport.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+class TMailingRun;
+
+// "Обновить статус": the delivery results of the current group's last mailing written into its status
+// columns, from one statistics file after a packet run, or by asking for every stored message identifier
+// after a one-by-one run.
+class TStatusUpdate
+{
+public:
+    // Mailing: a run in progress is stopped by the same button.
+    TStatusUpdate(TRunContext &Context, TMailingRun &Mailing);
+    TStatusUpdate(const TStatusUpdate &) = delete;
+    TStatusUpdate &operator=(const TStatusUpdate &) = delete;
+
+    // What the button does: stops a run or an update in progress, otherwise checks and runs the update.
+    void StartStatusUpdate();
+    // The work of the progress window, and its stop action.
+    void UpdateDeliveryStatus(TProgressReporter *Progress);
+    void StopStatusUpdate();
+
+    bool ProcessingMessages() const { return FProcessingMessages; }
+
+    // Writes the lines of a statistics file ("ID;code;parts;identifier;state") into the group table, in large
+    // transactions. Malformed lines are skipped; a blank line ends the work. Returns the rows written.
+    qint64 ApplyStatistics(const QStringList &Lines);
+
+private:
+    void QueryEachMessage(TProgressReporter *Progress);
+    void ShowStatusColumnsAndBalance(const QString &PacketId);
+
+    TRunContext &FContext;
+    TMailingRun &FMailing;
+    std::atomic<bool> FProcessingMessages = false;
+    std::atomic<bool> FStopSending = false;
+    // Set when the update was ended by a final error, so that the closing steps still run.
+    bool FEnded = false;
+    int FProgressMax = 0;
+    qint64 FProgressStartMs = 0;
+};
