@@ -2,6 +2,8 @@
 // counting the rows a "Содержит" filter lets through, and walking every row through the view, each side by
 // side with the sqlite3 shell running the same query on the same file.
 
+#include "ContactFill.h"
+#include "ShellBaseline.h"
 #include "store/ContactGroups.h"
 #include "store/Database.h"
 #include "store/FilterCompiler.h"
@@ -24,87 +26,6 @@ namespace {
 
 constexpr int ContactCount = 1'000'000;
 
-double Milliseconds(const std::function<void()> &Work)
-{
-    const auto Start = std::chrono::steady_clock::now();
-    Work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
-}
-
-// The resident memory of this process, in kB.
-qint64 ResidentKb()
-{
-    QFile Status(u"/proc/self/status"_s);
-    if (!Status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &Line : Status.readAll().split('\n'))
-        if (Line.startsWith("VmRSS:"))
-            return Line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-void Fill(TDatabase &Database)
-{
-    const QStringList LastNames = {u"Иванов"_s,  u"Петров"_s,  u"Сидоров"_s,  u"Кузнецов"_s, u"Смирнов"_s,
-                                   u"Попов"_s,   u"Соколов"_s, u"Лебедев"_s,  u"Козлов"_s,   u"Новиков"_s,
-                                   u"Морозов"_s, u"Волков"_s,  u"Smith"_s,    u"Johnson"_s,  u"Müller"_s,
-                                   u"Brown"_s,   u"Garcia"_s,  u"Шевченко"_s, u"Ким"_s,      u"Тарасюк"_s};
-    const QStringList MaleNames = {u"Иван"_s, u"Пётр"_s, u"Алексей"_s, u"Дмитрий"_s, u"John"_s, u"Михаил"_s};
-    const QStringList FemaleNames = {u"Анна"_s, u"Мария"_s, u"Елена"_s, u"Ольга"_s, u"Mary"_s, u"Наталья"_s};
-    const QStringList Patronymics = {u"Иванович"_s, u"Петрович"_s, u"Сергеевич"_s, QString()};
-    QRandomGenerator Random(20260101);
-    TDbTransaction Transaction(Database);
-    TDbStatement Insert(Database, u"INSERT INTO Customers (Phone, LName, FName, MName, Birthday, Sent, Delivered, "
-                                  u"SendError) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s);
-    const QDate FirstBirthday(1950, 1, 1);
-    for (int I = 0; I < ContactCount; ++I) {
-        const bool Female = Random.bounded(2) == 1;
-        QString LastName = LastNames[Random.bounded(int(LastNames.size()))];
-        // Russian surnames in -ов/-ев/-ин take -а for women; Latin ones stay as they are.
-        if (Female && (LastName.endsWith(u"ов"_s) || LastName.endsWith(u"ев"_s)))
-            LastName += u'а';
-        const QStringList &Names = Female ? FemaleNames : MaleNames;
-        Insert.Bind(1, QString(u"79"_s + QString::number(100000000 + I)));
-        Insert.Bind(2, LastName);
-        Insert.Bind(3, Names[Random.bounded(int(Names.size()))]);
-        Insert.Bind(4, Patronymics[Random.bounded(int(Patronymics.size()))]);
-        Insert.Bind(5, Random.bounded(10) == 0 ? TDbValue() : TDbValue(FirstBirthday.addDays(Random.bounded(20000))));
-        const int Sent = Random.bounded(4) == 0 ? 0 : 1 + Random.bounded(3);
-        Insert.Bind(6, Sent);
-        Insert.Bind(7, Sent == 0 ? TDbValue() : TDbValue(Random.bounded(5) != 0));
-        Insert.Bind(8, Sent == 0 && Random.bounded(3) == 0 ? TDbValue(u"Нет ответа оператора"_s) : TDbValue());
-        Insert.Execute();
-        Insert.Reset();
-    }
-    Transaction.Commit();
-}
-
-// Runs the sqlite3 shell on the file; returns its time in ms and its output (unless it goes to /dev/null).
-double Shell(const QString &FileName, const QString &Sql, QByteArray *Output)
-{
-    QProcess Process;
-    if (!Output)
-        Process.setStandardOutputFile(QProcess::nullDevice());
-    const double Time = Milliseconds([&] {
-        Process.start(u"sqlite3"_s, {FileName, Sql});
-        Process.waitForFinished(-1);
-    });
-    if (Process.exitStatus() != QProcess::NormalExit || Process.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 failed: %s\n", Process.readAllStandardError().constData());
-        std::exit(1);
-    }
-    if (Output)
-        *Output = Process.readAllStandardOutput().trimmed();
-    return Time;
-}
-
-void PrintRow(const char *What, double Ours, double TheShell, double Goal, const char *GoalText)
-{
-    const double Ratio = Ours / TheShell;
-    std::printf("%-34s %9.1f ms   shell %9.1f ms   ratio %5.2f   goal %s: %s\n", What, Ours, TheShell, Ratio, GoalText,
-                (Goal > 0 ? Ratio <= Goal : Ours <= -Goal) ? "met" : "MISSED");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -119,7 +40,7 @@ int main(int argc, char **argv)
         Database.Create(FileName);
         WriteSchemaVersion(Database);
         EnsureTables(Database);
-        const double FillTime = Milliseconds([&] { Fill(Database); });
+        const double FillTime = Milliseconds([&] { FillContacts(Database, ContactCount); });
         std::printf("%d contacts written in one transaction: %.0f ms\n", ContactCount, FillTime);
     } // closing checkpoints the log, so that both readers start from the same file
 
@@ -141,7 +62,7 @@ int main(int argc, char **argv)
     });
     const qint64 RssOpen = ResidentKb();
     QByteArray ShellFirst;
-    const double ShellFirstTime = Shell(FileName, u"SELECT * FROM Customers ORDER BY ID LIMIT 50"_s, &ShellFirst);
+    const double ShellFirstTime = Shell(FileName, u"SELECT * FROM Customers ORDER BY ID LIMIT 50;"_s, &ShellFirst);
 
     // The whole group as the program opens it: both views of the group and its grid columns.
     const double GroupTime = Milliseconds([&] {
@@ -159,7 +80,7 @@ int main(int argc, char **argv)
     });
     QByteArray ShellCount;
     const double ShellCountTime =
-        Shell(FileName, u"SELECT count(*) FROM Customers WHERE LName LIKE '%"_s + LikeValue + u"%'"_s, &ShellCount);
+        Shell(FileName, u"SELECT count(*) FROM Customers WHERE LName LIKE '%"_s + LikeValue + u"%';"_s, &ShellCount);
     View.ClearFilter();
 
     // (c) Every row walked through the view, two columns read.
@@ -177,7 +98,7 @@ int main(int argc, char **argv)
         }
     });
     const qint64 RssAfterWalk = ResidentKb();
-    const double ShellWalkTime = Shell(FileName, u"SELECT ID, Phone FROM Customers ORDER BY ID"_s, nullptr);
+    const double ShellWalkTime = Shell(FileName, u"SELECT ID, Phone FROM Customers ORDER BY ID;"_s, nullptr);
 
     std::printf("\nfirst rows: %lld of %d phones read, shell printed %lld lines\n",
                 static_cast<long long>(FirstRows.size() / 11), 50, static_cast<long long>(ShellFirst.count('\n') + 1));

@@ -70,9 +70,10 @@ int TMessageComposer::GetSMSPartsCount(TBlackListSet &BlackList)
     BlackList.LoadBlackList(View.Database());
     const TTemplateExpander Expander = PrepareTemplate(FTemplate);
     const QString CountryCode = DefaultCountryCode();
+    const int PhoneField = View.FieldIndex(u"Phone"_s);
     int Sum = 0;
     for (View.First(); !View.Eof(); View.Next()) {
-        const QString Phone = NormalizePhone(View.Value(u"Phone"_s).ToString(), CountryCode);
+        const QString Phone = NormalizePhone(View.ValueAt(PhoneField).ToString(), CountryCode);
         if (Phone.isEmpty() || BlackList.IsBlackListed(Phone))
             continue;
         Sum += CountSmsParts(NormalizeMessageText(Expander.Message(), false));

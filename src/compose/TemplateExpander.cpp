@@ -3,7 +3,9 @@
 #include "compose/Transliteration.h"
 #include "core/Exception.h"
 
+#include <algorithm>
 #include <variant>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,11 +23,33 @@ TTemplateExpander::TTemplateExpander(const TGridColumns &Columns, const TTableVi
         if (Code.isEmpty() || !View.IsOpen() || !View.HasField(Column.FieldName))
             continue;
         const std::optional<TColumnDef> Definition = View.Column(Column.FieldName);
-        TField Field{Column.FieldName, u"(("_s + Code + u"))"_s, Definition && Definition->Type == TColumnType::Date};
+        TField Field{View.FieldIndex(Column.FieldName), u"(("_s + Code + u"))"_s,
+                     Definition && Definition->Type == TColumnType::Date};
         FFixedText.replace(Field.Placeholder, QString(), Qt::CaseInsensitive);
         FFields.append(std::move(Field));
     }
     FHasFields = FFixedText != FTemplate;
+    // Known placeholders cannot overlap ("((" never ends one), so each occurrence belongs to the first field
+    // in list order that names it, as the replacement column after column would decide.
+    qsizetype From = 0;
+    for (;;) {
+        qsizetype Nearest = -1;
+        int NearestField = -1;
+        for (int F = 0; F < FFields.size(); ++F) {
+            const qsizetype At = FTemplate.indexOf(FFields[F].Placeholder, From, Qt::CaseInsensitive);
+            if (At >= 0 && (Nearest < 0 || At < Nearest)) {
+                Nearest = At;
+                NearestField = F;
+            }
+        }
+        if (Nearest < 0)
+            break;
+        FPieces.append({FTemplate.mid(From, Nearest - From), NearestField});
+        From = Nearest + FFields[NearestField].Placeholder.size();
+    }
+    FPieces.append({FTemplate.mid(From), -1});
+    FOnePass = std::none_of(FPieces.begin(), FPieces.end(),
+                            [](const TPiece &Piece) { return Piece.Text.contains(u'(') || Piece.Text.contains(u')'); });
     if (FTransliterate)
         FFixedText = Transliterate(FFixedText);
 }
@@ -38,7 +62,7 @@ bool TTemplateExpander::HasCurrentRow() const
 QString TTemplateExpander::ValueText(const TField &Field) const
 {
     try {
-        return ContactValueText(FView.Value(Field.FieldName), Field.IsDate);
+        return ContactValueText(FView.ValueAt(Field.FieldIndex), Field.IsDate);
     } catch (const Exception &) {
         return {};
     }
@@ -48,13 +72,38 @@ QString TTemplateExpander::Message() const
 {
     if (!HasCurrentRow())
         return {};
+    if (!FOnePass)
+        return FTransliterate ? Transliterate(ReplaceColumnAfterColumn()) : ReplaceColumnAfterColumn();
+    QString Result;
+    std::vector<QString> Values(std::size_t(FFields.size()));
+    std::vector<bool> Read(std::size_t(FFields.size()), false);
+    for (const TPiece &Piece : FPieces) {
+        Result += Piece.Text;
+        if (Piece.Field < 0)
+            continue;
+        const std::size_t F = std::size_t(Piece.Field);
+        if (!Read[F]) {
+            Values[F] = ValueText(FFields[Piece.Field]);
+            Read[F] = true;
+            // A value with a parenthesis could complete a placeholder of a later column with the text around
+            // it: the replacement column after column decides then.
+            if (Values[F].contains(u'(') || Values[F].contains(u')'))
+                return FTransliterate ? Transliterate(ReplaceColumnAfterColumn()) : ReplaceColumnAfterColumn();
+        }
+        Result += Values[F];
+    }
+    return FTransliterate ? Transliterate(Result) : Result;
+}
+
+QString TTemplateExpander::ReplaceColumnAfterColumn() const
+{
     QString Result = FTemplate;
     for (const TField &Field : FFields) {
         // Only a placeholder that is there costs a read of the column.
         if (Result.contains(Field.Placeholder, Qt::CaseInsensitive))
             Result.replace(Field.Placeholder, ValueText(Field), Qt::CaseInsensitive);
     }
-    return FTransliterate ? Transliterate(Result) : Result;
+    return Result;
 }
 
 QString ContactValueText(const TDbValue &Value, bool IsDate)

@@ -34,14 +34,27 @@ public:
 private:
     struct TField
     {
-        QString FieldName;
+        int FieldIndex = -1; // in the view, read by position: a walk expands the template row after row
         QString Placeholder;
         bool IsDate = false;
     };
 
+    // The template cut at its known placeholders: literal text, then the field whose value follows (-1 after
+    // the last piece). Filling the pieces gives the message in one pass whenever neither the text around the
+    // placeholders nor a value holds a parenthesis: no new placeholder can form then, so the result is what
+    // the column-after-column replacement gives.
+    struct TPiece
+    {
+        QString Text;
+        int Field = -1; // into FFields
+    };
+
     QString ValueText(const TField &Field) const;
+    QString ReplaceColumnAfterColumn() const;
 
     const TTableView &FView;
+    QList<TPiece> FPieces;
+    bool FOnePass = false; // no parenthesis outside the placeholders
     QString FTemplate;
     bool FTransliterate = false;
     QList<TField> FFields;

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <dlfcn.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 QString Translate(const QString &Text)
@@ -35,11 +37,23 @@ QString GetFileVersion(const QString &FileName)
 
 namespace {
 
-// Where the spreadsheet support is asked for its version. There is none on this platform yet; the native
-// workbook reader and writer will report theirs here.
+// Workbooks are read and written natively, by libraries the contact store links: libzip and pugixml for
+// .xlsx, FreeXL for .xls, libxlsxwriter for the export. This library does not link them itself, so it asks
+// the running program for them: a program built without the store (or without spreadsheet support) has
+// none, and the import and export then say so.
 QString QueryExcelVersion()
 {
-    return QString();
+    using TVersionFunction = const char *(*)();
+    const auto Version = [](const char *Symbol) -> QString {
+        const auto Function = reinterpret_cast<TVersionFunction>(dlsym(RTLD_DEFAULT, Symbol));
+        return Function ? QString::fromUtf8(Function()) : QString();
+    };
+    const QString Zip = Version("zip_libzip_version");
+    const QString FreeXl = Version("freexl_version");
+    const QString XlsxWriter = Version("lxw_version");
+    if (Zip.isEmpty() || FreeXl.isEmpty() || XlsxWriter.isEmpty())
+        return QString();
+    return u"libzip "_s + Zip + u", FreeXL "_s + FreeXl + u", libxlsxwriter "_s + XlsxWriter;
 }
 
 } // namespace

@@ -295,13 +295,14 @@ void TMailingRun::SendOneByOne(TProgressReporter *Progress)
         Progress->ShowProgress(Translate("Идет рассылка") + u"..."_s, Translate("Рассылка"), int(Count));
     }
     const int PhoneField = View.FieldIndex(u"Phone"_s);
+    const QString CountryCode = DefaultCountryCode();
     const TTemplateExpander Expander = FContext.Composer.PrepareTemplate(FContext.Composer.Template());
     View.First();
     for (qsizetype I = 0; I < Count && !View.IsEmpty(); ++I) {
         if (FStopSending)
             break;
         const qint64 Id = View.CurrentId();
-        const QString Phone = NormalizeRecipientPhone(View.ValueAt(PhoneField).ToString());
+        const QString Phone = NormalizePhone(View.ValueAt(PhoneField).ToString(), CountryCode);
         if (!Phone.isEmpty() && !FBlackList.IsBlackListed(Phone)) {
             const QString Text = NormalizeMessageText(Expander.Message());
             int SentCount = 0;
@@ -356,6 +357,7 @@ TMailingRun::TPacketOutcome TMailingRun::SendPacketRun(TProgressReporter *Progre
         throw EInOutError(Translate("Невозможно создать файл") + u": "_s + FileName);
     File.write("\xEF\xBB\xBF");
     const int PhoneField = View.FieldIndex(u"Phone"_s);
+    const QString CountryCode = DefaultCountryCode();
     const TTemplateExpander Expander = FContext.Composer.PrepareTemplate(FContext.Composer.Template());
     {
         // The marks are written in large transactions: one commit per row would cost a disk flush each.
@@ -364,7 +366,7 @@ TMailingRun::TPacketOutcome TMailingRun::SendPacketRun(TProgressReporter *Progre
             if (FStopSending)
                 return TPacketOutcome::Finished;
             const qint64 Id = View.CurrentId();
-            QString Phone = NormalizeRecipientPhone(View.ValueAt(PhoneField).ToString());
+            QString Phone = NormalizePhone(View.ValueAt(PhoneField).ToString(), CountryCode);
             if (!Phone.isEmpty() && !FBlackList.IsBlackListed(Phone)) {
                 const QString Text = NormalizeMessageText(Expander.Message());
                 try {

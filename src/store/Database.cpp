@@ -69,11 +69,18 @@ const TDbValue &TDbRows::Value(qsizetype Row, const QString &Column) const
 
 // --- TDbStatement --------------------------------------------------------------------------------------
 
-TDbStatement::TDbStatement(TDatabase &Database, const QString &Sql)
+TDbStatement::TDbStatement(TDatabase &Database, const QString &Sql, bool Cached)
     : FDatabase(Database)
 {
     if (!Database.IsOpen())
         throw EDatabaseError(u"Database is not open"_s);
+    if (Cached) {
+        FStatement = Database.TakeStatement(Sql);
+        if (FStatement) {
+            FSql = Sql;
+            return;
+        }
+    }
     const QByteArray Utf8 = Sql.toUtf8();
     const char *Tail = nullptr;
     const int Code = sqlite3_prepare_v2(Database.Handle(), Utf8.constData(), int(Utf8.size()), &FStatement, &Tail);
@@ -84,11 +91,16 @@ TDbStatement::TDbStatement(TDatabase &Database, const QString &Sql)
         sqlite3_finalize(FStatement);
         throw EDatabaseError(u"Only one statement may be run at a time ("_s + Sql + u")"_s);
     }
+    if (Cached)
+        FSql = Sql;
 }
 
 TDbStatement::~TDbStatement()
 {
-    sqlite3_finalize(FStatement);
+    if (FSql.isEmpty())
+        sqlite3_finalize(FStatement);
+    else
+        FDatabase.KeepStatement(FSql, FStatement);
 }
 
 void TDbStatement::Bind(int Position, const TDbValue &Value)
@@ -322,8 +334,48 @@ void TDatabase::Create(const QString &FileName, const QString &Password)
         throw EDatabaseError(Translate("Не удалось создать базу данных") + u": "_s + FileName, SQLITE_NOTADB);
 }
 
+sqlite3_stmt *TDatabase::TakeStatement(const QString &Sql)
+{
+    std::lock_guard Guard(FStatementsMutex);
+    for (auto It = FStatements.begin(); It != FStatements.end(); ++It)
+        if (It->first == Sql) {
+            sqlite3_stmt *Statement = It->second;
+            FStatements.erase(It);
+            return Statement;
+        }
+    return nullptr;
+}
+
+void TDatabase::KeepStatement(const QString &Sql, sqlite3_stmt *Statement)
+{
+    // A statement left in the middle of its rows would hold a read transaction open.
+    sqlite3_reset(Statement);
+    sqlite3_clear_bindings(Statement);
+    std::lock_guard Guard(FStatementsMutex);
+    const bool Known =
+        std::any_of(FStatements.begin(), FStatements.end(), [&Sql](const auto &Kept) { return Kept.first == Sql; });
+    if (Known || !FHandle) {
+        sqlite3_finalize(Statement);
+        return;
+    }
+    FStatements.insert(FStatements.begin(), {Sql, Statement});
+    if (FStatements.size() > MaxKeptStatements) {
+        sqlite3_finalize(FStatements.back().second);
+        FStatements.pop_back();
+    }
+}
+
+void TDatabase::ClearStatements()
+{
+    std::lock_guard Guard(FStatementsMutex);
+    for (const auto &Kept : FStatements)
+        sqlite3_finalize(Kept.second);
+    FStatements.clear();
+}
+
 void TDatabase::Close()
 {
+    ClearStatements();
     if (FHandle) {
         sqlite3_close_v2(FHandle);
         FHandle = nullptr;
@@ -537,4 +589,17 @@ void TDbTransaction::Commit()
 {
     FDatabase.Execute(FSavepoint.isEmpty() ? u"COMMIT"_s : u"RELEASE "_s + FSavepoint);
     FDone = true;
+}
+
+TDbConnectionLock::TDbConnectionLock(TDatabase &Database)
+    : FMutex(Database.Handle() ? sqlite3_db_mutex(Database.Handle()) : nullptr)
+{
+    if (FMutex)
+        sqlite3_mutex_enter(FMutex);
+}
+
+TDbConnectionLock::~TDbConnectionLock()
+{
+    if (FMutex)
+        sqlite3_mutex_leave(FMutex);
 }

@@ -8,11 +8,13 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_mutex;
 
 // Named parameters of a statement, e.g. {{u":Phone"_s, Phone}}; positional ones are named "?1", "?2"...
 using TDbParams = std::vector<std::pair<QString, TDbValue>>;
@@ -56,7 +58,9 @@ class TDatabase;
 class TDbStatement
 {
 public:
-    TDbStatement(TDatabase &Database, const QString &Sql);
+    // Statements are kept prepared by the database for the next TDbStatement of the same text (the common
+    // statements of the program run again and again); Cached = false for a text that will not come again.
+    TDbStatement(TDatabase &Database, const QString &Sql, bool Cached = true);
     ~TDbStatement();
     TDbStatement(const TDbStatement &) = delete;
     TDbStatement &operator=(const TDbStatement &) = delete;
@@ -84,6 +88,7 @@ public:
 private:
     TDatabase &FDatabase;
     sqlite3_stmt *FStatement = nullptr;
+    QString FSql; // empty when the statement is not to be kept
 };
 
 // One connection to the contact database: a file of the embedded SQL engine (SQLCipher), optionally
@@ -160,9 +165,35 @@ private:
     bool TryOpen(const QString &FileName, const QString &Password, bool Create);
     void Configure();
 
+    friend class TDbStatement;
+    friend class TDbConnectionLock;
+    // The prepared statements kept for reuse, most recently returned first.
+    sqlite3_stmt *TakeStatement(const QString &Sql);
+    void KeepStatement(const QString &Sql, sqlite3_stmt *Statement);
+    void ClearStatements();
+
+    static constexpr std::size_t MaxKeptStatements = 48;
+
     sqlite3 *FHandle = nullptr;
     QString FFileName;
     QString FPassword;
+    std::mutex FStatementsMutex;
+    std::vector<std::pair<QString, sqlite3_stmt *>> FStatements;
+};
+
+// Holds the connection's own mutex for a run of calls on one thread. The engine takes that mutex in every
+// call (reading one value of a row included); held around a loop, each of those becomes a cheap nested
+// entry. Other threads using the connection wait meanwhile.
+class TDbConnectionLock
+{
+public:
+    explicit TDbConnectionLock(TDatabase &Database);
+    ~TDbConnectionLock();
+    TDbConnectionLock(const TDbConnectionLock &) = delete;
+    TDbConnectionLock &operator=(const TDbConnectionLock &) = delete;
+
+private:
+    sqlite3_mutex *FMutex = nullptr;
 };
 
 // A transaction for as long as the guard lives: committed by Commit(), rolled back otherwise. Inside

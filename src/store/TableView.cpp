@@ -294,10 +294,14 @@ const TTableView::TPage &TTableView::ReadPage(qsizetype Begin) const
     // the engine's limit on the number of parameters. A page whose rows lie close together (always so
     // without a filter) is read as one range of the primary key, which is far cheaper than an IN list of
     // single lookups; the few rows of the range that are not in the view are skipped below.
-    QString Where;
-    if (LastId - FirstId < 2 * (End - Begin))
-        Where = u"ID BETWEEN "_s + QString::number(FirstId) + u" AND "_s + QString::number(LastId);
-    else {
+    const QString Select =
+        u"SELECT "_s + Names.join(u", "_s) + u" FROM "_s + QuoteIdentifier(FTableName) + u" WHERE "_s;
+    std::optional<TDbStatement> Statement;
+    if (LastId - FirstId < 2 * (End - Begin)) {
+        Statement.emplace(FDatabase, Select + u"ID BETWEEN :First AND :Last ORDER BY ID"_s);
+        Statement->Bind(u":First"_s, FirstId);
+        Statement->Bind(u":Last"_s, LastId);
+    } else {
         QString IdList;
         IdList.reserve(int((End - Begin) * 8));
         for (const qint64 Id : NewPage.Ids) {
@@ -305,18 +309,18 @@ const TTableView::TPage &TTableView::ReadPage(qsizetype Begin) const
                 IdList += u',';
             IdList += QString::number(Id);
         }
-        Where = u"ID IN ("_s + IdList + u')';
+        // A text that never comes again: not kept prepared.
+        Statement.emplace(FDatabase, Select + u"ID IN ("_s + IdList + u") ORDER BY ID"_s, false);
     }
-    TDbStatement Statement(FDatabase, u"SELECT "_s + Names.join(u", "_s) + u" FROM "_s + QuoteIdentifier(FTableName) +
-                                          u" WHERE "_s + Where + u" ORDER BY ID"_s);
+    const TDbConnectionLock Lock(FDatabase);
     const int IdColumn = NewPage.Slot[std::size_t(StoredIndex(IdField))];
     NewPage.Columns.assign(std::size_t(Names.size()), {});
     for (std::vector<TDbValue> &Values : NewPage.Columns)
         Values.reserve(NewPage.Ids.size());
     // Both the identifiers and the rows come in ID order: one merge pairs them.
     std::size_t Next = 0;
-    while (Statement.Step() && Next < NewPage.Ids.size()) {
-        const qint64 Id = Statement.ColumnInt64(IdColumn);
+    while (Statement->Step() && Next < NewPage.Ids.size()) {
+        const qint64 Id = Statement->ColumnInt64(IdColumn);
         while (Next < NewPage.Ids.size() && NewPage.Ids[Next] < Id) {
             // Deleted by another writer since the identifiers were read: an empty row until the next Refresh.
             for (std::size_t C = 0; C < NewPage.Columns.size(); ++C)
@@ -325,7 +329,7 @@ const TTableView::TPage &TTableView::ReadPage(qsizetype Begin) const
         }
         if (Next < NewPage.Ids.size() && NewPage.Ids[Next] == Id) {
             for (std::size_t C = 0; C < NewPage.Columns.size(); ++C)
-                NewPage.Columns[C].push_back(Statement.ColumnValue(int(C)));
+                NewPage.Columns[C].push_back(Statement->ColumnValue(int(C)));
             ++Next;
         }
     }
@@ -341,7 +345,7 @@ const TTableView::TPage &TTableView::ReadPage(qsizetype Begin) const
     return FCache.front();
 }
 
-void TTableView::RefreshCachedRow(qint64 Id)
+void TTableView::RefreshCachedRow(qint64 Id, const std::vector<bool> &Columns)
 {
     for (TPage &Page : FCache) {
         if (!Page.Covers(Id))
@@ -351,17 +355,21 @@ void TTableView::RefreshCachedRow(qint64 Id)
             continue;
         const std::size_t Row = std::size_t(Found - Page.Ids.begin());
         QStringList Names;
-        std::vector<int> Columns;
+        std::vector<int> Slots;
         for (int I = 0; I < FColumns.size(); ++I)
-            if (Page.Slot[std::size_t(I)] >= 0) {
+            if (Columns[std::size_t(I)] && Page.Slot[std::size_t(I)] >= 0) {
                 Names.append(QuoteIdentifier(FColumns[I].Name));
-                Columns.push_back(Page.Slot[std::size_t(I)]);
+                Slots.push_back(Page.Slot[std::size_t(I)]);
             }
+        if (Names.isEmpty())
+            continue;
+        // The values as the engine stored them (a date given as a date reads back as its text).
         TDbStatement Statement(FDatabase, u"SELECT "_s + Names.join(u", "_s) + u" FROM "_s +
-                                              QuoteIdentifier(FTableName) + u" WHERE ID = "_s + QString::number(Id));
+                                              QuoteIdentifier(FTableName) + u" WHERE ID = :Id"_s);
+        Statement.Bind(u":Id"_s, Id);
         const bool Read = Statement.Step();
-        for (std::size_t C = 0; C < Columns.size(); ++C)
-            Page.Columns[std::size_t(Columns[C])][Row] = Read ? Statement.ColumnValue(int(C)) : TDbValue();
+        for (std::size_t C = 0; C < Slots.size(); ++C)
+            Page.Columns[std::size_t(Slots[C])][Row] = Read ? Statement.ColumnValue(int(C)) : TDbValue();
         if (Read)
             while (Statement.Step()) {
             }
@@ -382,29 +390,14 @@ void TTableView::ForgetPagesCovering(qint64 Id)
 
 const TDbValue &TTableView::StoredValue(int Column) const
 {
-    if (FState == TState::Edit || FState == TState::Insert)
+    // An edit holds only the columns changed so far; the others are the row's stored values.
+    if (FState == TState::Insert || (FState == TState::Edit && FModified[std::size_t(Column)]))
         return FBuffer[std::size_t(Column)];
     if (FIds.empty())
         throw EDatabaseError(u"No current row in "_s + FTableName);
     std::size_t Row = 0;
     const TPage &Page = PageOfCurrent(Column, Row);
     return Page.Columns[std::size_t(Page.Slot[std::size_t(Column)])][Row];
-}
-
-std::vector<TDbValue> TTableView::CurrentRow() const
-{
-    RequireOpen();
-    if (FState == TState::Edit || FState == TState::Insert)
-        return FBuffer;
-    if (FIds.empty())
-        throw EDatabaseError(u"No current row in "_s + FTableName);
-    std::size_t Row = 0;
-    const TPage &Page = PageOfCurrent(-1, Row);
-    std::vector<TDbValue> Values;
-    Values.reserve(std::size_t(FColumns.size()));
-    for (std::size_t I = 0; I < std::size_t(FColumns.size()); ++I)
-        Values.push_back(Page.Columns[std::size_t(Page.Slot[I])][Row]);
-    return Values;
 }
 
 TDbValue TTableView::DeliveredText(const TDbValue &Delivered)
@@ -511,7 +504,7 @@ void TTableView::Edit()
         return;
     if (FIds.empty())
         throw EDatabaseError(u"No current row in "_s + FTableName);
-    FBuffer = CurrentRow();
+    FBuffer.assign(std::size_t(FColumns.size()), TDbValue());
     FModified.assign(std::size_t(FColumns.size()), false);
     FEditId = FIds[std::size_t(FPos)];
     FState = TState::Edit;
@@ -578,12 +571,13 @@ void TTableView::Post()
     const bool WasInsert = FState == TState::Insert;
     FState = TState::Browse;
     FBuffer.clear();
+    const std::vector<bool> Written = std::move(FModified);
     FModified.clear();
-    // The cached pages stay; only the row written is read again (a mailing writes every row it walks).
+    // The cached pages stay; only the values written are read again (a mailing writes every row it walks).
     if (WasInsert)
         ForgetPagesCovering(Id);
     else
-        RefreshCachedRow(Id);
+        RefreshCachedRow(Id, Written);
     const bool Visible = PassesFilter(Id);
     if (WasInsert) {
         if (Visible) {

@@ -139,16 +139,15 @@ private:
     int StoredIndex(const QString &Name) const; // -1 when not a stored column
     QString CheckedField(const QString &Name) const;
     std::vector<qint64> ReadIds(const QString &Condition, const TDbParams &Params);
-    // The current row with every column read.
-    std::vector<TDbValue> CurrentRow() const;
     // The stored value of a column (a position in FColumns) in the current row.
     const TDbValue &StoredValue(int Column) const;
     // The cached page holding the current row with the column read (every column when Column < 0), read
     // when there is none; Row receives the row's index in the page.
     const TPage &PageOfCurrent(int Column, std::size_t &Row) const;
     const TPage &ReadPage(qsizetype Begin) const;
-    // Reads the row with Id again into the cached pages that hold it (after an update of ours).
-    void RefreshCachedRow(qint64 Id);
+    // Reads the given columns of the row with Id again into the cached pages that hold it (after an update
+    // of ours).
+    void RefreshCachedRow(qint64 Id, const std::vector<bool> &Columns);
     void ForgetPagesCovering(qint64 Id);
     bool PassesFilter(qint64 Id);
     // Puts the cursor on the row with Id or, when it is not visible, on the row that follows it.

@@ -77,6 +77,8 @@ TEST_F(ExpandTemplateTest, PlaceholdersAreContactColumnCodesInAnyLetterCase)
         // A value holding a placeholder: an earlier column's stays, a later column's is replaced too.
         {u"((G))"_s, u"((d))"_s, QString(), true},
         {u"((H))"_s, u"последний"_s, QString(), true},
+        // An empty value joins the text around it into a later column's placeholder, which is replaced too.
+        {u"((((E))H))"_s, u"последний"_s, QString(), true},
         {QString(), QString(), QString(), false},
     };
     for (const auto &Case : Cases) {

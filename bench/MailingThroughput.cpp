@@ -1,0 +1,184 @@
+// A mailing's work on a group of a million contacts with the default template: counting the SMS parts,
+// one preview page, writing the packet file with its row marks, and applying a packet's statistics to
+// every row, each beside the sqlite3 shell doing the equivalent bulk query or update on the same file.
+
+#include "ContactFill.h"
+#include "ShellBaseline.h"
+#include "compose/MessageComposer.h"
+#include "compose/MessagePreview.h"
+#include "runs/MailingRun.h"
+#include "runs/StatusUpdate.h"
+#include "runs/WorkerProgressHost.h"
+#include "sandbox/OperatorSandbox.h"
+#include "store/BlackListSet.h"
+#include "store/ContactGroups.h"
+#include "store/Schema.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int ContactCount = 1'000'000;
+
+// Says yes to the confirmation and keeps the rest quiet.
+class TQuietInteraction : public TInteraction
+{
+public:
+    TMsgResult ShowMessageBox(const QString &Text, const QString &, TMsgButtons Buttons, TMsgIcon) override
+    {
+        if (Buttons == TMsgButtons::Ok && Text.startsWith(u"Ошибка"_s))
+            std::fprintf(stderr, "%s\n", Text.toUtf8().constData());
+        return Buttons == TMsgButtons::YesNo ? TMsgResult::Yes : TMsgResult::Ok;
+    }
+    std::optional<QString> AskName(const QString &, const QString &) override { return std::nullopt; }
+    bool EditProxySettings() override { return false; }
+    bool RunAccountWizard() override { return false; }
+    void OpenUrl(const QString &) override {}
+};
+
+class TBenchAccount : public TAccountLink
+{
+public:
+    TSMSGatewayProperties GetGatewayProperties() override { return Properties; }
+    bool CheckForNewVersion() override { return true; }
+    Currency RoubleBalance() const override { return FBalance; }
+    Currency Tariff() const override { return FTariff; }
+    void SetRoubleBalance(Currency Value) override { FBalance = Value; }
+    void SetTariff(Currency Value) override { FTariff = Value; }
+    void UpdateBalanceDisplay() override {}
+
+    TSMSGatewayProperties Properties;
+
+private:
+    Currency FBalance = Currency::NotAvailable();
+    Currency FTariff = Currency::NotAvailable();
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication Application(argc, argv);
+    QTemporaryDir Folder;
+    if (!Folder.isValid())
+        return 1;
+    const QString FileName = Folder.filePath(u"Pelicast.db"_s);
+    {
+        TDatabase Database;
+        Database.Create(FileName);
+        WriteSchemaVersion(Database);
+        EnsureTables(Database);
+        FillContacts(Database, ContactCount);
+    }
+    TDatabase Database;
+    Database.Open(FileName);
+    TContactGroups Groups(Database);
+    Groups.LoadGroupTabs();
+    TMessageComposer Composer(Groups);
+    Composer.SetTemplate(u"((D)), приглашаем Вас на распродажу - скидки до 50%!"_s);
+
+    // (a) The SMS parts of the whole group, against the shell reading the same columns.
+    TBlackListSet BlackList;
+    int Parts = 0;
+    const double PartsTime = Milliseconds([&] { Parts = Composer.GetSMSPartsCount(BlackList); });
+    const double ShellPartsTime = Shell(FileName, u"SELECT Phone, FName FROM Customers ORDER BY ID;"_s);
+    Composer.SetSMSPartsCount(Parts);
+
+    // (b) One preview page in the middle of the group.
+    TMessagePreview Preview(Composer, BlackList);
+    Preview.SetMessagePreviewPageNo(ContactCount / 100);
+    TPreviewPage Page;
+    const double PreviewTime = Milliseconds([&] { Page = Preview.ShowPreviewPage(); });
+    const double ShellPreviewTime =
+        Shell(FileName, u"SELECT Phone, FName FROM Customers ORDER BY ID LIMIT 50 OFFSET "_s +
+                            QString::number(ContactCount / 2) + u";"_s);
+
+    // (c) The packet run: the file written and the rows marked, up to the start of the upload; the sandbox
+    // holds the packet back so that the upload does not send a million messages.
+    TSandboxOptions Options;
+    Options.PacketProcessingDelay = std::chrono::hours(24);
+    TOperatorSandbox Sandbox(Options);
+    TSandboxAccount Account;
+    Account.UserName = u"bench"_s;
+    Account.Password = u"bench"_s;
+    Account.Balance = Currency::FromInteger(100'000'000);
+    Account.Tariff = Currency::FromUnits(100);
+    Account.PacketsEnabled = true;
+    Sandbox.AddAccount(Account);
+    if (!Sandbox.Start()) {
+        std::fprintf(stderr, "sandbox: %s\n", Sandbox.ErrorText().toUtf8().constData());
+        return 1;
+    }
+    TDeployment Deployment;
+    Deployment.GatewayHost = Sandbox.BaseUrl();
+    Deployment.GatewayNamespace = Sandbox.Namespace();
+    Deployment.PacketHost = Sandbox.BaseUrl();
+    Deployment.PacketNamespace = Sandbox.PacketNamespace();
+    TSender Sender(Deployment);
+    TQuietInteraction Interaction;
+    TBenchAccount Login;
+    Login.Properties.UserName = u"bench"_s;
+    Login.Properties.Password = u"bench"_s;
+    Login.Properties.Address = u"TESTSMS"_s;
+    TWorkerProgressHost Progress;
+    TRunContext Context{Groups, Composer, Sender, Interaction, Login, &Progress, 1000, Folder.path()};
+    TMailingRun Mailing(Context);
+    std::chrono::steady_clock::time_point UploadStart;
+    Progress.SetObserver([&](const TWorkerProgressHost::TReport &Report, const std::function<void()> &) {
+        if (Report.Kind == TWorkerProgressHost::TReport::TKind::Show && UploadStart == decltype(UploadStart)())
+            UploadStart = std::chrono::steady_clock::now();
+    });
+    const auto RunStart = std::chrono::steady_clock::now();
+    Mailing.StartMailing();
+    const auto RunEnd = std::chrono::steady_clock::now();
+    const double CollectTime = std::chrono::duration<double, std::milli>(UploadStart - RunStart).count();
+    const double RunTime = std::chrono::duration<double, std::milli>(RunEnd - RunStart).count();
+    const QString ShellPacketFile = Folder.filePath(u"shell-packet.txt"_s);
+    const double ShellPacketTime =
+        Shell(FileName, u"UPDATE Customers SET ToSend = 1;\n.output '"_s + ShellPacketFile +
+                            u"'\nSELECT ID || ';' || substr(Phone, 2) || ';' || FName || ', приглашаем Вас на "
+                            u"распродажу - скидки до 50%!' FROM Customers ORDER BY ID;\n"_s);
+
+    // (d) A packet's statistics applied to every row, against the shell importing the same lines into a
+    // temporary table and updating from it.
+    QStringList Lines;
+    Lines.reserve(ContactCount);
+    for (int Id = 1; Id <= ContactCount; ++Id)
+        Lines.append(QString::number(Id) + u";;1;"_s + QString::number(900000000 + Id) +
+                     (Id % 7 == 0 ? u";Undelivered"_s : u";Delivered"_s));
+    const QString StatisticsFile = Folder.filePath(u"statistics.txt"_s);
+    {
+        QFile File(StatisticsFile);
+        if (!File.open(QIODevice::WriteOnly))
+            return 1;
+        File.write(Lines.join(u"\r\n"_s).toUtf8());
+    }
+    TStatusUpdate Status(Context, Mailing);
+    Sender.Initialize(Login.Properties);
+    qint64 Written = 0;
+    const double StatisticsTime = Milliseconds([&] { Written = Status.ApplyStatistics(Lines); });
+    Sender.Finalize();
+    const double ShellStatisticsTime = Shell(
+        FileName, u"CREATE TEMP TABLE S (ID INTEGER PRIMARY KEY, Code TEXT, Parts INTEGER, MessageId TEXT, State "
+                  u"TEXT);\n.mode csv\n.separator ;\n.import '"_s +
+                      StatisticsFile +
+                      u"' S\nUPDATE Customers SET MessageIds = S.MessageId, Delivered = (S.State = 'Delivered'), Sent "
+                      u"= S.Parts, SendError = NULL FROM S WHERE Customers.ID = S.ID;\n"_s);
+
+    std::printf("\n%d contacts, %d SMS parts; preview page of %lld lines (%s); packet of %d messages; "
+                "statistics wrote %lld rows\n\n",
+                ContactCount, Parts, static_cast<long long>(Page.Lines.size()), Page.Heading.toUtf8().constData(),
+                Mailing.PacketMessagesCount(), static_cast<long long>(Written));
+    PrintRow("SMS parts of the group", PartsTime, ShellPartsTime, 3.0, "<= 3x");
+    PrintRow("one preview page", PreviewTime, ShellPreviewTime, -50, "<= 50 ms");
+    PrintRow("packet file and row marks", CollectTime, ShellPacketTime, 0, "(no goal)");
+    std::printf("%-38s %9.1f ms\n", "whole packet run with upload", RunTime);
+    PrintRow("statistics applied to every row", StatisticsTime, ShellStatisticsTime, 3.0, "<= 3x");
+    return 0;
+}

@@ -1,0 +1,333 @@
+#include "store/ContactImport.h"
+
+#include "ContactStoreFixture.h"
+#include "ImportExportSupport.h"
+#include "core/Phone.h"
+#include "store/BulkInsert.h"
+#include "store/ContactGroups.h"
+#include "store/PhoneList.h"
+
+#include <QDate>
+#include <QFile>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class ContactImportTest : public ContactStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        ContactStoreTest::SetUp();
+        FGroups.LoadGroupTabs();
+    }
+
+    QString File(const QByteArray &Data)
+    {
+        const QString FileName = FFolder.filePath(u"import"_s + QString::number(++FFiles) + u".csv"_s);
+        WriteBytes(FileName, Data);
+        return FileName;
+    }
+
+    TImportRequest Request(const QString &FileName)
+    {
+        TImportRequest Request;
+        Request.FileName = FileName;
+        Request.PhoneCode = u"7"_s;
+        return Request;
+    }
+
+    TImportResult Import(const TImportRequest &Request)
+    {
+        TImportResult Result;
+        EXPECT_TRUE(ImportFile(FGroups, Request, &FInteraction, &Result));
+        return Result;
+    }
+
+    QStringList Titles()
+    {
+        QStringList Result;
+        for (const TGridColumn &Column : FGroups.Columns())
+            Result.append(Column.Title);
+        return Result;
+    }
+
+    // One column of the current group's rows in ID order.
+    QStringList Column(const QString &Name)
+    {
+        const TDbRows Rows = FDatabase.Query(u"SELECT "_s + QuoteIdentifier(Name) + u" FROM "_s +
+                                             QuoteIdentifier(FGroups.CurrentTableName()) + u" ORDER BY ID"_s);
+        QStringList Result;
+        for (const auto &Row : Rows.Rows)
+            Result.append(Row.front().IsNull() ? u"<null>"_s : Row.front().ToString());
+        return Result;
+    }
+
+    TColumnType TypeOf(const QString &Name)
+    {
+        const TTableDef Table = FDatabase.ReadTableDef(FGroups.CurrentTableName());
+        const qsizetype Index = Table.ColumnIndex(Name);
+        return Index < 0 ? TColumnType::AutoInc : Table.Columns[Index].Type;
+    }
+
+    TContactGroups FGroups{FDatabase};
+    TScriptedInteraction FInteraction;
+    int FFiles = 0;
+};
+
+TEST_F(ContactImportTest, HeaderFileReplacesTheGroupWithItsOwnColumns)
+{
+    AddContacts({u"+79000000001"_s});
+    const QString FileName = File("\xEF\xBB\xBFТелефон;Имя\r\n89001234567;Иван\r\n89001234568;Пётр\r\n");
+    TPhoneList List;
+    List.Load(FileName);
+    TImportRequest Import = Request(FileName);
+    Import.Header = List.HeaderGuess();
+    Import.PhoneColumn = List.PhoneItemIndex();
+    ASSERT_TRUE(Import.Header);
+    const TImportResult Result = this->Import(Import);
+    EXPECT_TRUE(Result.TableReplaced);
+    EXPECT_EQ(Result.Imported, 2);
+    EXPECT_EQ(Result.Report(), QString());
+    EXPECT_TRUE(FInteraction.Asked.isEmpty());
+
+    // The old rows are gone; the phones carry the country code.
+    EXPECT_EQ(Column(u"Phone"_s), (QStringList{u"+79001234567"_s, u"+79001234568"_s}));
+    EXPECT_EQ(Column(u"Field0"_s), (QStringList{u"Иван"_s, u"Пётр"_s}));
+    const TTableDef Table = FDatabase.ReadTableDef(u"Customers"_s);
+    EXPECT_EQ(Table.Columns[Table.ColumnIndex(u"Field0"_s)], (TColumnDef{u"Field0"_s, TColumnType::Text, 500}));
+    EXPECT_FALSE(Table.HasColumn(u"LName"_s));
+    EXPECT_TRUE(IsPhoneIndexUnique(FDatabase, u"Customers"_s));
+    EXPECT_EQ(Titles(),
+              (QStringList{u"Код"_s, u"A - Телефон"_s, u"B - Имя"_s, u"C - Доставлено"_s, u"D - Дата отправки"_s,
+                           u"E - Время отправки"_s, u"F - Отправлено частей"_s, u"G - Ошибка отправки"_s}));
+    // The views are the new table's, and the grid columns are what the layout file now holds.
+    EXPECT_EQ(FGroups.tblCustomersGrid().RecordCount(), 2);
+    EXPECT_TRUE(FGroups.tblCustomersGrid().HasField(u"Field0"_s));
+    TGridColumns Saved;
+    ASSERT_TRUE(LoadColumnLayout(FDatabase, u"Customers"_s, FGroups.tblCustomersGrid().FieldNames(), Saved));
+    EXPECT_EQ(Saved, FGroups.Columns());
+}
+
+TEST_F(ContactImportTest, FileColumnsAreTypedByTheirValues)
+{
+    // Columns: phone, birthday, then a float, a text (12, abc), a text (12 and a date), 11-digit numbers,
+    // 10-digit numbers, dates and a quoted text with the separator and a line break in it.
+    const QString FileName = File("8 900 123-45-67;01.02.1990;12;12;12;79001234567;9001234567;01.02.1990;\"a;b\"\n"
+                                  "89001234568;;3,5;abc;01.02.1990;79001234568;9001234568;31.12.2001;\"c\nd\"\n"
+                                  "89001234569;1.2.1980;7;;;;;;\n");
+    TImportRequest Import = Request(FileName);
+    Import.BirthdayColumn = 1;
+    const TImportResult Result = this->Import(Import);
+    EXPECT_EQ(Result.Imported, 3);
+    EXPECT_FALSE(Result.NotAllData);
+    EXPECT_EQ(TypeOf(u"Field0"_s), TColumnType::Float);
+    EXPECT_EQ(TypeOf(u"Field1"_s), TColumnType::Text);
+    EXPECT_EQ(TypeOf(u"Field2"_s), TColumnType::Text);
+    EXPECT_EQ(TypeOf(u"Field3"_s), TColumnType::Text);
+    EXPECT_EQ(TypeOf(u"Field4"_s), TColumnType::BigInt);
+    EXPECT_EQ(TypeOf(u"Field5"_s), TColumnType::Date);
+    EXPECT_EQ(TypeOf(u"Field6"_s), TColumnType::Text);
+    EXPECT_EQ(TypeOf(u"Field7"_s), TColumnType::AutoInc); // no such column
+    EXPECT_EQ(Column(u"Phone"_s), (QStringList{u"+79001234567"_s, u"+79001234568"_s, u"+79001234569"_s}));
+    EXPECT_EQ(Column(u"Birthday"_s), (QStringList{u"1990-02-01"_s, u"<null>"_s, u"1980-02-01"_s}));
+    EXPECT_EQ(Column(u"Field0"_s), (QStringList{u"12"_s, u"3.5"_s, u"7"_s}));
+    EXPECT_EQ(Column(u"Field3"_s), (QStringList{u"79001234567"_s, u"79001234568"_s, u"<null>"_s}));
+    EXPECT_EQ(Column(u"Field4"_s), (QStringList{u"9001234567"_s, u"9001234568"_s, u"<null>"_s}));
+    EXPECT_EQ(Column(u"Field5"_s), (QStringList{u"1990-02-01"_s, u"2001-12-31"_s, u"<null>"_s}));
+    EXPECT_EQ(Column(u"Field6"_s), (QStringList{u"a;b"_s, u"c d"_s, u"<null>"_s}));
+    // Without a header the columns are "Поле 1", "Поле 2", ... after the birthday.
+    const QStringList Titles = this->Titles();
+    EXPECT_EQ(Titles.mid(1, 4),
+              (QStringList{u"A - Телефон"_s, u"B - День рождения"_s, u"C - Поле 1"_s, u"D - Поле 2"_s}));
+}
+
+TEST_F(ContactImportTest, DuplicatePhonesAreCountedUnlessKept)
+{
+    const QByteArray Text = "8 900 123-45-67;Иван\n\n   \n+79001234567;Ваня\n89001234568;Пётр\n";
+    const TImportResult Unique = Import(Request(File(Text)));
+    EXPECT_EQ(Unique.Imported, 2);
+    EXPECT_EQ(Unique.Duplicates, 1);
+    EXPECT_EQ(Column(u"Field0"_s), (QStringList{u"Иван"_s, u"Пётр"_s}));
+    ASSERT_EQ(FInteraction.Asked.size(), 1);
+    EXPECT_EQ(FInteraction.Asked[0].Text, u"Не импортировано дублирующихся номеров: 1."_s);
+    EXPECT_EQ(FInteraction.Asked[0].Title, u"Информация"_s);
+    EXPECT_EQ(FInteraction.Asked[0].Icon, TMsgIcon::Information);
+
+    TImportRequest Keep = Request(File(Text));
+    Keep.KeepDuplicates = true;
+    const TImportResult Kept = Import(Keep);
+    EXPECT_EQ(Kept.Imported, 3);
+    EXPECT_EQ(Kept.Duplicates, 0);
+    EXPECT_FALSE(IsPhoneIndexUnique(FDatabase, u"Customers"_s));
+    EXPECT_EQ(Column(u"Phone"_s), (QStringList{u"+79001234567"_s, u"+79001234567"_s, u"+79001234568"_s}));
+    EXPECT_EQ(FInteraction.Asked.size(), 1);
+}
+
+TEST_F(ContactImportTest, AppendToTheStandardLayoutReportsTheColumnsItLacks)
+{
+    AddContacts({u"+79000000001"_s});
+    ASSERT_TRUE(TableHasRows(FDatabase, u"Customers"_s));
+    TImportRequest Import = Request(File("89001234567;01.02.1990;Иван\n+79000000001;;Дубль\n89001234568;;\n"));
+    Import.Append = true;
+    Import.BirthdayColumn = 1;
+    const TImportResult Result = this->Import(Import);
+    EXPECT_FALSE(Result.TableReplaced);
+    EXPECT_EQ(Result.Imported, 2);
+    EXPECT_EQ(Result.Duplicates, 1);
+    EXPECT_TRUE(Result.NotAllData);
+    EXPECT_TRUE(FDatabase.ReadTableDef(u"Customers"_s).HasColumn(u"LName"_s));
+    EXPECT_EQ(Column(u"Phone"_s), (QStringList{u"+79000000001"_s, u"+79001234567"_s, u"+79001234568"_s}));
+    EXPECT_EQ(Column(u"Birthday"_s), (QStringList{u"<null>"_s, u"1990-02-01"_s, u"<null>"_s}));
+    EXPECT_EQ(FGroups.tblCustomersGrid().RecordCount(), 3);
+    ASSERT_EQ(FInteraction.Asked.size(), 1);
+    EXPECT_EQ(FInteraction.Asked[0].Text,
+              u"Не импортировано дублирующихся номеров: 1.\r\n\r\nНе все данные были импортированы, так как некоторые "
+              u"значения не соответствуют формату колонок или соответствующие им колонки не найдены."_s);
+}
+
+TEST_F(ContactImportTest, AppendIntoImportedColumnsConvertsByTheirTypes)
+{
+    Import(Request(File("89001234567;12;01.02.1990;x\n")));
+    ASSERT_EQ(TypeOf(u"Field0"_s), TColumnType::BigInt);
+    ASSERT_EQ(TypeOf(u"Field1"_s), TColumnType::Date);
+    TImportRequest Append = Request(File("89001234568; 13 ;02.03.1991;y\n89001234569;abc;31.02.1991;z\n"));
+    Append.Append = true;
+    const TImportResult Result = Import(Append);
+    EXPECT_EQ(Result.Imported, 2);
+    EXPECT_TRUE(Result.NotAllData);
+    EXPECT_EQ(Column(u"Field0"_s), (QStringList{u"12"_s, u"13"_s, u"<null>"_s}));
+    EXPECT_EQ(Column(u"Field1"_s), (QStringList{u"1990-02-01"_s, u"1991-03-02"_s, u"<null>"_s}));
+    EXPECT_EQ(Column(u"Field2"_s), (QStringList{u"x"_s, u"y"_s, u"z"_s}));
+}
+
+TEST_F(ContactImportTest, BlackListRowsGetTodayAndTheirReason)
+{
+    FGroups.OpenGroup(int(FGroups.Tabs().size()) - 1);
+    ASSERT_TRUE(FGroups.IsBlackListCurrent());
+    TImportRequest Import = Request(File("Телефон,Причина,Прочее\n89001234567,Жалоба,x\n89001234568,,y\n"));
+    Import.Header = true;
+    Import.ReasonColumn = 1;
+    const TImportResult Result = this->Import(Import);
+    EXPECT_EQ(Result.Imported, 2);
+    EXPECT_FALSE(Result.NotAllData);
+    const QString Today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    EXPECT_EQ(Column(u"CreatedDate"_s), (QStringList{Today, Today}));
+    EXPECT_EQ(Column(u"Reason"_s), (QStringList{u"Жалоба"_s, u"<null>"_s}));
+    EXPECT_EQ(FDatabase.ReadTableDef(u"BlackList"_s).Columns.size(), 4);
+    EXPECT_EQ(Titles(), (QStringList{u"Код"_s, u"A - Телефон"_s, u"B - Дата добавления"_s, u"C - Причина"_s}));
+}
+
+TEST_F(ContactImportTest, UnreadableOrEmptyFilesChangeNothing)
+{
+    AddContacts({u"+79000000001"_s});
+    TImportResult Result;
+    EXPECT_FALSE(ImportFile(FGroups, Request(FFolder.filePath(u"missing.csv"_s)), &FInteraction, &Result));
+    EXPECT_TRUE(ImportFile(FGroups, Request(File("\n  \n\r\n")), &FInteraction, &Result));
+    TImportRequest HeaderOnly = Request(File("Телефон;Имя\n\n"));
+    HeaderOnly.Header = true;
+    EXPECT_TRUE(ImportFile(FGroups, HeaderOnly, &FInteraction, &Result));
+    EXPECT_FALSE(Result.TableReplaced);
+    EXPECT_EQ(Column(u"Phone"_s), QStringList{u"+79000000001"_s});
+    EXPECT_TRUE(FDatabase.ReadTableDef(u"Customers"_s).HasColumn(u"LName"_s));
+    EXPECT_TRUE(FInteraction.Asked.isEmpty());
+}
+
+TEST_F(ContactImportTest, PhonesAreNormalisedAsEverywhereElse)
+{
+    const QStringList Spellings = {u"8 (900) 123-45-67"_s,
+                                   u"tel. +7 900 1234568"_s,
+                                   u"+380 44 123 45 67"_s,
+                                   u"900 12"_s,
+                                   u"8-800"_s,
+                                   u"+"_s,
+                                   u"79001234569"_s,
+                                   u"89 001234570"_s,
+                                   u"abc"_s,
+                                   u"1234567"_s,
+                                   u"12345678"_s,
+                                   u"+1"_s};
+    for (const QString &Code : {u"7"_s, QString()}) {
+        QByteArray Text;
+        for (int I = 0; I < Spellings.size(); ++I)
+            Text += Spellings[I].toUtf8() + ";" + QByteArray::number(I) + "\n";
+        TImportRequest Import = Request(File(Text));
+        Import.PhoneCode = Code;
+        Import.KeepDuplicates = true;
+        this->Import(Import);
+        QStringList Expected;
+        for (const QString &Spelling : Spellings) {
+            const QString Phone = NormalizePhone(Spelling, Code);
+            Expected.append(Phone.isEmpty() ? u"<null>"_s : Phone);
+        }
+        EXPECT_EQ(Column(u"Phone"_s), Expected) << Code.toStdString();
+    }
+}
+
+TEST_F(ContactImportTest, BulkInsertGivesEveryRowItsOwnOutcome)
+{
+    // Rows are written many to a statement; a statement with a duplicate or a refused value is replayed row by
+    // row, so the outcomes still come one per row, in order, and every good row of it is kept.
+    QList<std::pair<int, TBulkInsert::TOutcome>> Outcomes;
+    QStringList Expected;
+    {
+        TDbTransaction Transaction(FDatabase);
+        TBulkInsert Insert(FDatabase, u"Customers"_s, {u"Phone"_s, u"Birthday"_s, u"Sent"_s},
+                           [&](int Tag, TBulkInsert::TOutcome Outcome) {
+                               Outcomes.append({Tag, Outcome});
+                           });
+        for (int I = 0; I < 200; ++I) {
+            const QString Phone = u"+7900"_s + QString::number(1000000 + (I == 70 || I == 199 ? 10 : I));
+            std::vector<TDbValue> Row = {Phone, I == 100 ? TDbValue(u"not a date"_s) : TDbValue(u"1990-02-01"_s),
+                                         I % 3 == 0 ? TDbValue() : TDbValue(qint64(I))};
+            if (I != 70 && I != 100 && I != 199)
+                Expected.append(Phone);
+            Insert.Add(Row, I);
+            EXPECT_TRUE(Row[0].IsNull()); // taken over
+        }
+        Insert.Flush();
+        Transaction.Commit();
+    }
+    ASSERT_EQ(Outcomes.size(), 200);
+    for (int I = 0; I < 200; ++I) {
+        EXPECT_EQ(Outcomes[I].first, I);
+        const TBulkInsert::TOutcome Want = I == 70 || I == 199 ? TBulkInsert::TOutcome::Duplicate
+                                           : I == 100          ? TBulkInsert::TOutcome::Rejected
+                                                               : TBulkInsert::TOutcome::Inserted;
+        EXPECT_EQ(Outcomes[I].second, Want) << I;
+    }
+    EXPECT_EQ(Column(u"Phone"_s), Expected);
+    EXPECT_EQ(FDatabase.QueryValue(u"SELECT Sent FROM Customers WHERE Phone = '+79001000005'"_s), TDbValue(qint64(5)));
+    EXPECT_TRUE(FDatabase.QueryValue(u"SELECT Sent FROM Customers WHERE Phone = '+79001000006'"_s).IsNull());
+}
+
+TEST_F(ContactImportTest, LargeFileCountsDuplicatesAcrossStatements)
+{
+    QByteArray Text = "Телефон;Имя\n";
+    for (int I = 0; I < 300; ++I)
+        Text += "8900" + QByteArray::number(1000000 + I % 250) + ";Имя " + QByteArray::number(I) + "\n";
+    TImportRequest Import = Request(File(Text));
+    Import.Header = true;
+    const TImportResult Result = this->Import(Import);
+    EXPECT_EQ(Result.Imported, 250);
+    EXPECT_EQ(Result.Duplicates, 50);
+    EXPECT_FALSE(Result.NotAllData);
+    const QStringList Names = Column(u"Field0"_s);
+    ASSERT_EQ(Names.size(), 250);
+    EXPECT_EQ(Names.front(), u"Имя 0"_s);
+    EXPECT_EQ(Names.back(), u"Имя 249"_s);
+}
+
+TEST_F(ContactImportTest, ValuesTooLongForTheirColumnAreReportedNotLost)
+{
+    // A phone longer than its column: the row is imported without it and the report says so.
+    const QString Long = QString(25, u'9');
+    const TImportResult Result = Import(Request(File((Long + u";Иван\n89001234567;Пётр\n"_s).toUtf8())));
+    EXPECT_EQ(Result.Imported, 2);
+    EXPECT_TRUE(Result.NotAllData);
+    EXPECT_EQ(Column(u"Phone"_s), (QStringList{u"<null>"_s, u"+79001234567"_s}));
+    EXPECT_EQ(Column(u"Field0"_s), (QStringList{u"Иван"_s, u"Пётр"_s}));
+}
+
+} // namespace
