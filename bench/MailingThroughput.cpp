@@ -99,6 +99,13 @@ int main(int argc, char **argv)
         Shell(FileName, u"SELECT Phone, FName FROM Customers ORDER BY ID LIMIT 50 OFFSET "_s +
                             QString::number(ContactCount / 2) + u";"_s);
 
+    // "parts" as the argument: only the two above.
+    if (argc > 1 && qstrcmp(argv[1], "parts") == 0) {
+        PrintRow("SMS parts of the group", PartsTime, ShellPartsTime, 3.0, "<= 3x");
+        PrintRow("one preview page", PreviewTime, ShellPreviewTime, -50, "<= 50 ms");
+        return 0;
+    }
+
     // (c) The packet run: the file written and the rows marked, up to the start of the upload; the sandbox
     // holds the packet back so that the upload does not send a million messages.
     TSandboxOptions Options;

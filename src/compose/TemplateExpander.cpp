@@ -75,22 +75,17 @@ QString TTemplateExpander::Message() const
     if (!FOnePass)
         return FTransliterate ? Transliterate(ReplaceColumnAfterColumn()) : ReplaceColumnAfterColumn();
     QString Result;
-    std::vector<QString> Values(std::size_t(FFields.size()));
-    std::vector<bool> Read(std::size_t(FFields.size()), false);
+    Result.reserve(FTemplate.size() + 32);
     for (const TPiece &Piece : FPieces) {
         Result += Piece.Text;
         if (Piece.Field < 0)
             continue;
-        const std::size_t F = std::size_t(Piece.Field);
-        if (!Read[F]) {
-            Values[F] = ValueText(FFields[Piece.Field]);
-            Read[F] = true;
-            // A value with a parenthesis could complete a placeholder of a later column with the text around
-            // it: the replacement column after column decides then.
-            if (Values[F].contains(u'(') || Values[F].contains(u')'))
-                return FTransliterate ? Transliterate(ReplaceColumnAfterColumn()) : ReplaceColumnAfterColumn();
-        }
-        Result += Values[F];
+        const QString Value = ValueText(FFields[Piece.Field]);
+        // A value with a parenthesis could complete a placeholder of a later column with the text around it:
+        // the replacement column after column decides then.
+        if (Value.contains(u'(') || Value.contains(u')'))
+            return FTransliterate ? Transliterate(ReplaceColumnAfterColumn()) : ReplaceColumnAfterColumn();
+        Result += Value;
     }
     return FTransliterate ? Transliterate(Result) : Result;
 }

@@ -51,6 +51,12 @@ bool IsLineBreak(QChar Ch)
 
 QString NormalizeMessageText(const QString &Text, bool JoinLines)
 {
+    // Most messages need no change (one line, or plain line feeds, nothing trailing): they are returned as
+    // they are, without a copy.
+    const bool Changes = Text.contains(u'\r') || (JoinLines && Text.contains(u'\n')) || Text.contains(u" \n"_s) ||
+                         Text.endsWith(u' ') || Text.endsWith(u'\n');
+    if (!Changes)
+        return Text;
     qsizetype End = Text.size();
     while (End > 0 && (IsLineBreak(Text[End - 1]) || Text[End - 1] == u' '))
         --End;

@@ -25,8 +25,15 @@ QString CleanPhone(const QString &Text)
     const auto First = std::find_if(Text.begin(), Text.end(), [](QChar Ch) { return IsDigit(Ch) || Ch == u'+'; });
     if (First == Text.end())
         return QString();
-    QString Result(*First);
-    std::copy_if(First + 1, Text.end(), std::back_inserter(Result), IsDigit);
+    // A number stored clean (the usual case in a contact table) is returned as it is, without a copy.
+    if (First == Text.begin() && std::all_of(First + 1, Text.end(), IsDigit))
+        return Text;
+    QString Result;
+    Result.reserve(Text.end() - First);
+    Result += *First;
+    for (auto It = First + 1; It != Text.end(); ++It)
+        if (IsDigit(*It))
+            Result += *It;
     return Result;
 }
 

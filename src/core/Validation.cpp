@@ -61,13 +61,14 @@ bool MatchesWhole(const QString &Text, const QString &Pattern)
     return Matches(QRegularExpression(AnchorWhole(Pattern)), Text);
 }
 
-// The phone and e-mail checks run for every row of large contact tables, so their expressions are compiled
-// once.
+// The phone and e-mail checks run for every row of large contact tables: the phone pattern "\+?\d+" (or
+// "\+?\d*" while typing; \d is an ASCII digit) is checked by hand, the e-mail expressions are compiled once.
 bool IsPhone(const QString &Text, bool Partial)
 {
-    static const QRegularExpression Whole(Compiled(uR"(\+?\d+)"_s));
-    static const QRegularExpression Typed(Compiled(uR"(\+?\d*)"_s));
-    return Matches(Partial ? Typed : Whole, Text);
+    const qsizetype Start = Text.startsWith(u'+') ? 1 : 0;
+    if (!Partial && Text.size() == Start)
+        return false;
+    return std::all_of(Text.begin() + Start, Text.end(), [](QChar Ch) { return Ch >= u'0' && Ch <= u'9'; });
 }
 
 bool IsEmail(const QString &Text, bool Partial)

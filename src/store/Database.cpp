@@ -210,6 +210,7 @@ qint64 TDbStatement::ColumnInt64(int Column) const
 
 std::vector<qint64> TDbStatement::QueryIntegers()
 {
+    const TDbConnectionLock Lock(FDatabase);
     std::vector<qint64> Result;
     int Code;
     while ((Code = sqlite3_step(FStatement)) == SQLITE_ROW)
@@ -371,6 +372,15 @@ void TDatabase::ClearStatements()
     for (const auto &Kept : FStatements)
         sqlite3_finalize(Kept.second);
     FStatements.clear();
+}
+
+TDatabase::TChangeStamp TDatabase::ChangeStamp()
+{
+    TChangeStamp Stamp;
+    Stamp.DataVersion = QueryValue(u"PRAGMA data_version"_s).ToInt64();
+    Stamp.SchemaVersion = QueryValue(u"PRAGMA schema_version"_s).ToInt64();
+    Stamp.TotalChanges = FHandle ? sqlite3_total_changes(FHandle) : -1;
+    return Stamp;
 }
 
 void TDatabase::Close()

@@ -130,6 +130,16 @@ public:
     // The first cell of the first row, Null when there is no row.
     TDbValue QueryValue(const QString &Sql, const TDbParams &Params = {});
     qint64 LastInsertId() const;
+    // Changes with every change of the data or the schema, by this connection or a committed one of another:
+    // equal stamps mean that a query would read what it read before.
+    struct TChangeStamp
+    {
+        qint64 DataVersion = -1;
+        qint64 SchemaVersion = -1;
+        qint64 TotalChanges = -1;
+        bool operator==(const TChangeStamp &) const = default;
+    };
+    TChangeStamp ChangeStamp();
     bool InTransaction() const;
 
     bool TableExists(const QString &TableName);

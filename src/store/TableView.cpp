@@ -118,6 +118,8 @@ std::vector<qint64> TTableView::ReadIds(const QString &Condition, const TDbParam
     Sql += u" ORDER BY ID"_s;
     TDbStatement Statement(FDatabase, Sql);
     Statement.Bind(Params);
+    // The stamp is taken first: a change made while reading makes the next Refresh read again.
+    FIdsStamp = FDatabase.ChangeStamp();
     // Plain integers: a million identifiers as rows of cells would cost many times the memory.
     return Statement.QueryIntegers();
 }
@@ -147,8 +149,12 @@ void TTableView::Refresh()
     if (IsEditing())
         Post();
     const qint64 Id = CurrentId();
-    FIds = ReadIds(FFilter, FFilterParams);
-    InvalidateCache();
+    // Reading a million identifiers again is the costly part; nothing to read when nothing changed (a filter
+    // on the current date or time may pass other rows at any moment, so it is always read).
+    if (FIdsStamp != FDatabase.ChangeStamp() || FFilter.contains(u"'now'"_s)) {
+        FIds = ReadIds(FFilter, FFilterParams);
+        InvalidateCache();
+    }
     PositionAt(Id);
     FBof = FIds.empty();
     FEof = FIds.empty();

@@ -174,6 +174,7 @@ private:
     QString FFilter;
     TDbParams FFilterParams;
     std::vector<qint64> FIds;
+    TDatabase::TChangeStamp FIdsStamp; // of the database when FIds were read
     qsizetype FPos = 0;
     bool FEof = true;
     bool FBof = true;

@@ -321,6 +321,35 @@ TEST_F(TableViewTest, RefreshSeesOtherWritersAndKeepsTheCurrentRow)
     EXPECT_EQ(FView.Value(u"Phone"_s).ToString(), u"changed"_s);
 }
 
+TEST_F(TableViewTest, RefreshReadsAgainAfterAnyKindOfChange)
+{
+    // A refresh reads the identifiers again only when something changed; every kind of change must count.
+    AddContacts(Phones(3));
+    FView.Open();
+    FView.Refresh(); // nothing changed
+    EXPECT_EQ(FView.RecordCount(), 3);
+
+    TDatabase Other;
+    Other.Open(FFolder.filePath(u"Pelicast.db"_s));
+    Other.Execute(u"INSERT INTO Customers (Phone) VALUES ('+79000000010')"_s); // another connection
+    FView.Refresh();
+    EXPECT_EQ(FView.RecordCount(), 4);
+
+    TTableView Second(FDatabase, StoreTables::Customers); // another view of this connection
+    Second.Open();
+    Second.Last();
+    Second.Delete();
+    FView.Refresh();
+    EXPECT_EQ(FView.RecordCount(), 3);
+
+    FDatabase.Execute(u"UPDATE Customers SET Sent = 1 WHERE ID = 2"_s); // a statement of this connection
+    FView.SetFilter(u"Sent = 0"_s);
+    EXPECT_EQ(FView.RecordCount(), 2);
+    FDatabase.Execute(u"UPDATE Customers SET Sent = 0"_s);
+    FView.Refresh();
+    EXPECT_EQ(FView.RecordCount(), 3);
+}
+
 TEST_F(TableViewTest, ContactCountText)
 {
     EXPECT_EQ(ContactCountText(0, false), u" (0)"_s);
