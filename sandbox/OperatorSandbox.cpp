@@ -2,6 +2,7 @@
 
 #include "core/MessageText.h"
 #include "core/Validation.h"
+#include "sandbox/AccountSite.h"
 #include "sandbox/CustomerService.h"
 #include "sandbox/DualProtocolServer.h"
 #include "sandbox/PacketService.h"
@@ -328,6 +329,7 @@ public:
         , FDeliveryDelay(FOptions.DeliveryDelay)
         , FPacketService(*this, FOptions)
         , FCustomerService(*this)
+        , FAccountSite(*this)
     {
         LoadState();
     }
@@ -338,6 +340,7 @@ public:
     void Handle(const httplib::Request &Request, httplib::Response &Response);
     void HandleSoap12(const httplib::Request &Request, httplib::Response &Response);
     void HandleDownload(const httplib::Request &Request, httplib::Response &Response);
+    void HandleSite(const httplib::Request &Request, httplib::Response &Response, const QString &Operation);
     void Record(const httplib::Request &Request, const QString &Operation);
     void DropConnection(const httplib::Request &Request, httplib::Response &Response);
     // Misbehaves as Fault says. True when that was the whole answer; false when the request is served
@@ -381,6 +384,7 @@ public:
     QString FErrorText;
     TPacketService FPacketService;
     TCustomerService FCustomerService;
+    TAccountSite FAccountSite;
 
     // The state file is rewritten at most every SaveInterval; changes in between are written by the
     // saver thread, and whatever is left when the sandbox goes away.
@@ -510,6 +514,7 @@ void TOperatorSandbox::TImpl::Record(const httplib::Request &Request, const QStr
     TRecordedRequest Record;
     Record.Method = QString::fromStdString(Request.method);
     Record.Path = QString::fromStdString(Request.path);
+    Record.Target = QString::fromStdString(Request.target);
     Record.Operation = Operation;
     for (const auto &[Name, Value] : Request.headers) {
         // The library adds the connection's addresses as headers of its own; they are not the client's.
@@ -551,6 +556,11 @@ void TOperatorSandbox::TImpl::Handle(const httplib::Request &Request, httplib::R
     }
     if (Request.path == DownloadPath) {
         HandleDownload(Request, Response);
+        return;
+    }
+    if (const QString SiteOperation = TAccountSite::OperationOf(QString::fromStdString(Request.path));
+        !SiteOperation.isEmpty()) {
+        HandleSite(Request, Response, SiteOperation);
         return;
     }
     const bool IsService = Request.path == ServicePath;
@@ -827,6 +837,30 @@ void TOperatorSandbox::TImpl::HandleDownload(const httplib::Request &Request, ht
                                           return false;
                                       return Sink.write(Body->data() + Offset, Length);
                                   });
+}
+
+void TOperatorSandbox::TImpl::HandleSite(const httplib::Request &Request, httplib::Response &Response,
+                                         const QString &Operation)
+{
+    Record(Request, Operation);
+    const std::optional<TSandboxFault> Fault = TakeFault(Operation, false);
+    if (Fault && AnswerFault(*Fault, Request, Response, "text/html; charset=utf-8",
+                             QByteArrayLiteral("<html><body><h1>Server Error</h1></body></html>"), QByteArray()))
+        return;
+    if (Request.method != "GET") {
+        Response.status = 405;
+        Response.set_header("Allow", "GET");
+        Response.set_content("Method not allowed.", "text/plain; charset=utf-8");
+        return;
+    }
+    const QHash<QString, QString> Query = Windows1251Query(Request.target);
+    TAccountSite::TPage Page;
+    {
+        std::lock_guard Lock(FMutex);
+        Page = FAccountSite.Answer(Operation, Query);
+    }
+    Response.status = Page.Status;
+    Response.set_content(Page.Body.toStdString(), Page.ContentType);
 }
 
 QString TOperatorSandbox::TImpl::StateOf(const TSandboxMessage &Message) const
@@ -1120,6 +1154,39 @@ QStringList TOperatorSandbox::Reminders() const
 {
     std::lock_guard Lock(FImpl->FMutex);
     return FImpl->FCustomerService.Reminders();
+}
+
+QString TOperatorSandbox::AccountSiteUrl() const
+{
+    return BaseUrl() + QLatin1StringView(TAccountSite::StartPagePath);
+}
+
+QString TOperatorSandbox::VersionFileUrl() const
+{
+    return BaseUrl() + QLatin1StringView(TAccountSite::VersionFilePath);
+}
+
+QString TOperatorSandbox::DownloadPageUrl() const
+{
+    return BaseUrl() + QLatin1StringView(TAccountSite::DownloadPagePath);
+}
+
+void TOperatorSandbox::SetVersionFile(const QByteArray &Content)
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    FImpl->FAccountSite.SetVersionFile(Content);
+}
+
+void TOperatorSandbox::SetLoginOtpAnswer(const std::optional<QByteArray> &Answer)
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    FImpl->FAccountSite.SetLoginOtpAnswer(Answer);
+}
+
+QStringList TOperatorSandbox::LoginKeys() const
+{
+    std::lock_guard Lock(FImpl->FMutex);
+    return FImpl->FAccountSite.LoginKeys().keys();
 }
 
 QList<TSandboxPacket> TOperatorSandbox::Packets() const

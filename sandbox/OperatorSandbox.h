@@ -62,7 +62,8 @@ struct TRecordedRequest
 {
     QString Method;
     QString Path;
-    QString Operation; // the SOAP operation named by the body, empty when there is none
+    QString Target;    // the request target as sent: the path with its query, still percent-encoded
+    QString Operation; // the SOAP operation named by the body (or the site page asked for), empty when none
     QList<QPair<QByteArray, QByteArray>> Headers;
     QByteArray Body;
     int RemotePort = 0; // the client's port: equal ports mean one kept-alive connection
@@ -146,6 +147,18 @@ public:
 
     // Packet service.
     QList<TSandboxPacket> Packets() const;
+
+    // Account web site (at AccountSiteUrl()): "/Auth/GetLoginOtp" answers a one-time key in double quotes for valid
+    // credentials (userName and password percent-encoded in Windows-1251) and "\"\"" otherwise; "/Auth/LoginByOtp"
+    // takes the key once. The version file names the newest program release ("01.10.2013" at first).
+    QString AccountSiteUrl() const; // BaseUrl() + "/Account"
+    QString VersionFileUrl() const;
+    QString DownloadPageUrl() const;
+    void SetVersionFile(const QByteArray &Content);
+    // The key request answers Answer instead (nullopt: as usual).
+    void SetLoginOtpAnswer(const std::optional<QByteArray> &Answer);
+    // The keys handed out and not used yet.
+    QStringList LoginKeys() const;
 
     // Messages and delivery.
     QList<TSandboxMessage> Messages() const;

@@ -43,6 +43,13 @@ bool TOperatorEnvironment::Open(const QString &FileName, QString *ErrorText)
     FDeployment.CustomerHost = Sandbox->BaseUrl();
     FDeployment.CustomerNamespace = Sandbox->CustomerNamespace();
     FDeployment.CustomerActionPrefix = Sandbox->CustomerActionPrefix();
+    // The sandbox's account site and release file, unless the deployment names others.
+    if (FDeployment.AccountSite.isEmpty())
+        FDeployment.AccountSite = Sandbox->AccountSiteUrl();
+    if (FDeployment.VersionFileUrl.isEmpty())
+        FDeployment.VersionFileUrl = Sandbox->VersionFileUrl();
+    if (FDeployment.DownloadPageUrl.isEmpty())
+        FDeployment.DownloadPageUrl = Sandbox->DownloadPageUrl();
     FSandbox = std::move(Sandbox);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "app/OperatorEnvironment.h"
 
+#include "app/WebRequests.h"
 #include "core/Folders.h"
 #include "sandbox/OperatorSandbox.h"
 #include "sending/Sender.h"
@@ -98,6 +99,9 @@ TEST(OperatorEnvironmentTest, WithoutAnOperatorTheEmbeddedSandboxServesTheDemoAc
         ASSERT_TRUE(Operator.UsesSandbox());
         EXPECT_TRUE(Operator.SandboxNotice().contains(Operator.Deployment().GatewayHost));
         EXPECT_TRUE(Operator.Deployment().GatewayHost.startsWith(u"http://127.0.0.1:"_s));
+        // The sandbox also stands in for the account site and the release file.
+        EXPECT_TRUE(Operator.Deployment().AccountSite.startsWith(Operator.Deployment().GatewayHost));
+        EXPECT_EQ(GetWebText(Operator.Deployment().VersionFileUrl, Operator.Deployment()), QByteArray("01.10.2013"));
 
         {
             TSender Sender(Operator.Deployment());

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -249,6 +250,73 @@ TEST_F(MailingRunTest, UnreachableGatewayAsksAboutTheProxyOnce)
     EXPECT_EQ(Interaction.Boxes[1].Buttons, TMsgButtons::YesNo);
     EXPECT_EQ(Interaction.Boxes[2].Text, u"Ошибка: Невозможно подключиться к СМС шлюзу"_s);
     EXPECT_EQ(Interaction.ProxyDialogs, 0);
+}
+
+TEST_F(MailingRunTest, ProxyConfirmedReconnectsOnceThenReports)
+{
+    Store->AddNumberedContacts(1, u"Ира"_s);
+    PrepareTotals(TOperatorSandbox::DemoTariff());
+    Sandbox->Stop();
+    ResetProxySettings();
+    Interaction.ProxyDialogAnswer = true;
+    Confirm();
+    Interaction.BoxAnswers.push_back(TMsgResult::Yes);
+    Mailing->StartMailing();
+    EXPECT_EQ(Interaction.ProxyDialogs, 1);
+    EXPECT_TRUE(ProxySettings().UseProxy());
+    // The second failure of the same check is reported, not asked about again.
+    ASSERT_EQ(Interaction.Boxes.size(), 3);
+    EXPECT_EQ(Interaction.Boxes[2].Text, u"Ошибка: Невозможно подключиться к СМС шлюзу"_s);
+    ResetProxySettings();
+}
+
+TEST_F(MailingRunTest, PacketFinalErrorLeavesMarksAndNoSummary)
+{
+    Sandbox->SetPacketsEnabled(DemoUser(), true);
+    Store->AddNumberedContacts(2, u"Ира"_s);
+    PrepareTotals(TOperatorSandbox::DemoTariff());
+    TSandboxFault Fault;
+    Fault.ResultCode = u"InvalidBalance"_s;
+    Fault.Operation = u"SendRoublePacketHeader"_s;
+    Sandbox->InjectFault(Fault);
+    Confirm();
+    Mailing->StartMailing();
+    EXPECT_TRUE(Sandbox->Messages().isEmpty());
+    EXPECT_EQ(Store->Database.QueryValue(u"SELECT PacketID FROM Tables WHERE TableName = 'Customers'"_s).ToString(),
+              u"0"_s);
+    EXPECT_EQ(Store->Database.QueryValue(u"SELECT count(*) FROM Customers WHERE ToSend AND Sent = 0"_s).ToInteger(), 2);
+    ASSERT_EQ(Interaction.Boxes.size(), 2); // the confirmation and the error; no summary
+    EXPECT_EQ(Interaction.Boxes[1].Text,
+              u"Ошибка: Недостаточный баланс\r\nПополните баланс и завершите рассылку."_s);
+    // The next run resets the marks.
+    Sandbox->ClearFaults();
+    Confirm();
+    Mailing->StartMailing();
+    EXPECT_EQ(Store->Database.QueryValue(u"SELECT count(*) FROM Customers WHERE ToSend"_s).ToInteger(), 0);
+    EXPECT_EQ(Sandbox->Packets().size(), 1); // the refused header made none
+}
+
+TEST_F(MailingRunTest, StopDuringTheChecksLeavesNoPacket)
+{
+    Sandbox->SetPacketsEnabled(DemoUser(), true);
+    Store->AddNumberedContacts(3, u"Ира"_s);
+    PrepareTotals(TOperatorSandbox::DemoTariff());
+    // The stop comes while the balance is being asked for, before anything is collected.
+    Confirm();
+    TSandboxFault Slow;
+    Slow.Kind = TSandboxFault::TKind::Delay;
+    Slow.DelayMs = 300;
+    Slow.Operation = u"GetRoubleBalance"_s;
+    Sandbox->InjectFault(Slow);
+    std::thread Stopper([this] {
+        QThread::msleep(100);
+        Mailing->StopMailing();
+    });
+    Mailing->StartMailing();
+    Stopper.join();
+    EXPECT_TRUE(Sandbox->Packets().isEmpty());
+    EXPECT_TRUE(Store->Database.QueryValue(u"SELECT PacketID FROM Tables WHERE TableName = 'Customers'"_s).IsNull());
+    EXPECT_EQ(Store->Database.QueryValue(u"SELECT count(*) FROM Customers WHERE ToSend"_s).ToInteger(), 0);
 }
 
 TEST_F(MailingRunTest, AccountWizardRunsWhenThereIsNoUserName)
