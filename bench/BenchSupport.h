@@ -2,6 +2,7 @@
 
 // What the benchmarks share: the baseline they compare against and the statistics they print.
 
+#include "core/Deployment.h"
 #include "sandbox/OperatorSandbox.h"
 
 #include <QByteArray>
@@ -12,6 +13,20 @@
 #include <cstdio>
 #include <curl/curl.h>
 #include <vector>
+
+// The deployment that points the program at the sandbox: the web gateway, and with Packets the packet
+// service too.
+inline TDeployment SandboxDeployment(const TOperatorSandbox &Sandbox, bool Packets)
+{
+    TDeployment Deployment;
+    Deployment.GatewayHost = Sandbox.BaseUrl();
+    Deployment.GatewayNamespace = Sandbox.Namespace();
+    if (Packets) {
+        Deployment.PacketHost = Sandbox.BaseUrl();
+        Deployment.PacketNamespace = Sandbox.PacketNamespace();
+    }
+    return Deployment;
+}
 
 inline double Median(std::vector<double> Values)
 {

@@ -4,6 +4,7 @@
 // Count rows of Customers written in one transaction, the same rows on every run.
 
 #include "store/Database.h"
+#include "store/Schema.h"
 
 #include <QDate>
 #include <QRandomGenerator>
@@ -49,4 +50,15 @@ inline void FillContacts(TDatabase &Database, int ContactCount)
         Insert.Reset();
     }
     Transaction.Commit();
+}
+
+// A new contact database at FileName with Count contacts in its first group. The connection is closed at
+// the end, which checkpoints the log, so that every reader starts from the same file.
+inline void CreateContactDatabase(const QString &FileName, int Count)
+{
+    TDatabase Database;
+    Database.Create(FileName);
+    WriteSchemaVersion(Database);
+    EnsureTables(Database);
+    FillContacts(Database, Count);
 }

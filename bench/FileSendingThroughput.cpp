@@ -89,9 +89,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "sandbox: %s\n", qPrintable(Sandbox.ErrorText()));
         return 1;
     }
-    TDeployment Deployment;
-    Deployment.GatewayHost = Sandbox.BaseUrl();
-    Deployment.GatewayNamespace = Sandbox.Namespace();
+    const TDeployment Deployment = SandboxDeployment(Sandbox, false);
     TSender Sender(Deployment);
     Sender.Initialize(TSMSGatewayProperties{u"bench"_s, u"bench"_s, {}, {}, {}, u"TESTSMS"_s});
     const QString Folder = Work.filePath(u"in"_s);

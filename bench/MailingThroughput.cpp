@@ -2,6 +2,7 @@
 // one preview page, writing the packet file with its row marks, and applying a packet's statistics to
 // every row, each beside the sqlite3 shell doing the equivalent bulk query or update on the same file.
 
+#include "BenchSupport.h"
 #include "ContactFill.h"
 #include "ShellBaseline.h"
 #include "compose/MessageComposer.h"
@@ -69,13 +70,7 @@ int main(int argc, char **argv)
     if (!Folder.isValid())
         return 1;
     const QString FileName = Folder.filePath(u"Pelicast.db"_s);
-    {
-        TDatabase Database;
-        Database.Create(FileName);
-        WriteSchemaVersion(Database);
-        EnsureTables(Database);
-        FillContacts(Database, ContactCount);
-    }
+    CreateContactDatabase(FileName, ContactCount);
     TDatabase Database;
     Database.Open(FileName);
     TContactGroups Groups(Database);
@@ -122,11 +117,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "sandbox: %s\n", Sandbox.ErrorText().toUtf8().constData());
         return 1;
     }
-    TDeployment Deployment;
-    Deployment.GatewayHost = Sandbox.BaseUrl();
-    Deployment.GatewayNamespace = Sandbox.Namespace();
-    Deployment.PacketHost = Sandbox.BaseUrl();
-    Deployment.PacketNamespace = Sandbox.PacketNamespace();
+    const TDeployment Deployment = SandboxDeployment(Sandbox, true);
     TSender Sender(Deployment);
     TQuietInteraction Interaction;
     TBenchAccount Login;

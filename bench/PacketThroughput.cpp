@@ -302,11 +302,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "sandbox: %s\n", qPrintable(Sandbox.ErrorText()));
         return 1;
     }
-    TDeployment Deployment;
-    Deployment.GatewayHost = Sandbox.BaseUrl();
-    Deployment.GatewayNamespace = Sandbox.Namespace();
-    Deployment.PacketHost = Sandbox.BaseUrl();
-    Deployment.PacketNamespace = Sandbox.PacketNamespace();
+    const TDeployment Deployment = SandboxDeployment(Sandbox, true);
     TSender Sender(Deployment);
     Sender.Initialize(TSMSGatewayProperties{u"bench"_s, u"bench"_s, {}, {}, {}, u"TESTSMS"_s});
 

@@ -35,14 +35,8 @@ int main(int argc, char **argv)
     if (!Folder.isValid())
         return 1;
     const QString FileName = Folder.filePath(u"Pelicast.db"_s);
-    {
-        TDatabase Database;
-        Database.Create(FileName);
-        WriteSchemaVersion(Database);
-        EnsureTables(Database);
-        const double FillTime = Milliseconds([&] { FillContacts(Database, ContactCount); });
-        std::printf("%d contacts written in one transaction: %.0f ms\n", ContactCount, FillTime);
-    } // closing checkpoints the log, so that both readers start from the same file
+    const double FillTime = Milliseconds([&] { CreateContactDatabase(FileName, ContactCount); });
+    std::printf("%d contacts written in one transaction: %.0f ms\n", ContactCount, FillTime);
 
     TDatabase Database;
     Database.Open(FileName);

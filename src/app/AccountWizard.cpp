@@ -390,26 +390,17 @@ void TAccountWizard::NextOnCode()
     }
 }
 
-void TAccountWizard::NextOnGotAccount()
+template <typename TOfflineError, typename TCall>
+bool TAccountWizard::CallAskingProxy(int &RetryIndex, const TCall &Call)
 {
-    const QString Login = Text(TWizardField::UserName);
-    const QString Password = Text(TWizardField::Password);
-    FSMSGateway->SetUserName(Login);
-    FSMSGateway->SetPassword(Password);
     for (;;) {
         try {
-            FSMSGateway->SetProxy(ProxySettings().Proxy());
-            FSMSGateway->SetProxyUserName(ProxySettings().ProxyUserName());
-            FSMSGateway->SetProxyPassword(ProxySettings().ProxyPassword());
-            FSMSGateway->GetRoubleBalance();
-            FUserName = Login;
-            FPassword = Password;
-            CloseWith(WizardResult::OK);
-            return;
-        } catch (const ESMSOffline &E) {
-            if (FSMSGatewayRetryIndex == 0) {
+            Call();
+            return true;
+        } catch (const TOfflineError &E) {
+            if (RetryIndex == 0) {
                 const bool Changed = AskUseProxy(FInteraction, E.Message());
-                ++FSMSGatewayRetryIndex;
+                ++RetryIndex;
                 if (Changed)
                     continue;
             }
@@ -417,9 +408,29 @@ void TAccountWizard::NextOnGotAccount()
         } catch (const Exception &E) {
             ShowError(E.Message());
         }
+        return false;
+    }
+}
+
+void TAccountWizard::NextOnGotAccount()
+{
+    const QString Login = Text(TWizardField::UserName);
+    const QString Password = Text(TWizardField::Password);
+    FSMSGateway->SetUserName(Login);
+    FSMSGateway->SetPassword(Password);
+    const bool Done = CallAskingProxy<ESMSOffline>(FSMSGatewayRetryIndex, [this] {
+        FSMSGateway->SetProxy(ProxySettings().Proxy());
+        FSMSGateway->SetProxyUserName(ProxySettings().ProxyUserName());
+        FSMSGateway->SetProxyPassword(ProxySettings().ProxyPassword());
+        FSMSGateway->GetRoubleBalance();
+    });
+    if (!Done) {
         FFocus = TWizardField::UserName;
         return;
     }
+    FUserName = Login;
+    FPassword = Password;
+    CloseWith(WizardResult::OK);
 }
 
 void TAccountWizard::NextOnRemember()
@@ -429,27 +440,16 @@ void TAccountWizard::NextOnRemember()
         return;
     }
     const QString Email = Text(TWizardField::RememberEmail);
-    for (;;) {
-        try {
-            ApplyProxy(*FCustAPI);
-            FCustAPI->RememberCustomer(Email);
-            FEmail = Email;
-            CloseWith(WizardResult::No);
-            return;
-        } catch (const ECustAPIOfflineError &E) {
-            if (FCustAPIRetryIndex == 0) {
-                const bool Changed = AskUseProxy(FInteraction, E.Message());
-                ++FCustAPIRetryIndex;
-                if (Changed)
-                    continue;
-            }
-            ShowError(E.Message());
-        } catch (const Exception &E) {
-            ShowError(E.Message());
-        }
+    const bool Done = CallAskingProxy<ECustAPIOfflineError>(FCustAPIRetryIndex, [this, &Email] {
+        ApplyProxy(*FCustAPI);
+        FCustAPI->RememberCustomer(Email);
+    });
+    if (!Done) {
         FFocus = TWizardField::RememberEmail;
         return;
     }
+    FEmail = Email;
+    CloseWith(WizardResult::No);
 }
 
 void TAccountWizard::Back()

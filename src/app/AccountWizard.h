@@ -157,6 +157,11 @@ private:
     void EnsureCustAPI();
     void ApplyProxy(TCustAPI &Client);
     void ShowError(const QString &Message);
+    // Runs Call until it succeeds or fails for good: the first "unreachable" of the service (counted in
+    // RetryIndex) asks the proxy question and tries again when the settings changed. False after the error
+    // was shown.
+    template <typename TOfflineError, typename TCall>
+    bool CallAskingProxy(int &RetryIndex, const TCall &Call);
 
     const TDeployment &FDeployment;
     TInteraction &FInteraction;

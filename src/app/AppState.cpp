@@ -227,9 +227,7 @@ void TAppState::SaveSettings()
     Ini.DeleteKey(K::SectionSettings, K::TestFlashSMS);
     Ini.UpdateFile();
 
-    // Before the contact store has started up there is no group, and so no layout to save.
-    if (FComposer.Groups().CurrentIndex() >= 0)
-        FComposer.Groups().SaveColumnLayout();
+    FComposer.Groups().SaveColumnLayout();
 }
 
 TSMSGatewayProperties TAppState::GetGatewayProperties()

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/GatewayLogin.h"
 #include "core/Interaction.h"
+#include "core/OnExit.h"
 #include "core/Platform.h"
 #include "core/SettingsKeys.h"
 #include "runs/RunTexts.h"
@@ -37,22 +38,6 @@ QString EventStamp(const QDateTime &Now)
 {
     return QLocale().toString(Now.date(), QLocale::ShortFormat) + u' ' + LongTimeText(Now.time());
 }
-
-// Restores the page however a scan or a stop ends.
-class TOnExit
-{
-public:
-    explicit TOnExit(std::function<void()> Action)
-        : FAction(std::move(Action))
-    {
-    }
-    ~TOnExit() { FAction(); }
-    TOnExit(const TOnExit &) = delete;
-    TOnExit &operator=(const TOnExit &) = delete;
-
-private:
-    std::function<void()> FAction;
-};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "compose/Rounding.h"
 #include "core/Folders.h"
 #include "core/MessageText.h"
+#include "core/OnExit.h"
 #include "core/Phone.h"
 #include "core/Platform.h"
 #include "core/StringUtils.h"
@@ -22,25 +23,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-constexpr int SendErrorLength = 75;
-
-// Runs Action when the scope is left in any way.
-template <typename TAction>
-class TOnExit
-{
-public:
-    explicit TOnExit(TAction Action)
-        : FAction(std::move(Action))
-    {
-    }
-    ~TOnExit() { FAction(); }
-    TOnExit(const TOnExit &) = delete;
-    TOnExit &operator=(const TOnExit &) = delete;
-
-private:
-    TAction FAction;
-};
 
 // The packet file's third field: the text with "\" doubled and every line feed written as "\n".
 QString PacketText(const QString &Text)

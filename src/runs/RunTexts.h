@@ -6,6 +6,9 @@
 
 // Texts and arithmetic shared by the mailing runs.
 
+// The size of the status column SendError.
+inline constexpr int SendErrorLength = 75;
+
 // "hh:mm:ss" of a number of seconds, each part with at least two digits (hours may have more).
 QString FormatHoursMinutesSeconds(qint64 Seconds);
 

@@ -2,6 +2,7 @@
 
 #include "core/Folders.h"
 #include "core/IniFile.h"
+#include "core/OnExit.h"
 #include "core/Platform.h"
 #include "core/StringUtils.h"
 #include "runs/BatchTransaction.h"
@@ -17,24 +18,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-constexpr int SendErrorLength = 75;
-
-template <typename TAction>
-class TOnExit
-{
-public:
-    explicit TOnExit(TAction Action)
-        : FAction(std::move(Action))
-    {
-    }
-    ~TOnExit() { FAction(); }
-    TOnExit(const TOnExit &) = delete;
-    TOnExit &operator=(const TOnExit &) = delete;
-
-private:
-    TAction FAction;
-};
 
 // Switches the filter of a view off for a while and puts it back.
 class TFilterOff

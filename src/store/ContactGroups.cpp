@@ -146,6 +146,8 @@ void TContactGroups::BuildDefaultColumns()
 
 void TContactGroups::SaveColumnLayout()
 {
+    if (!FCustomersGrid)
+        return; // no group opened yet: no layout to save
     ::SaveColumnLayout(FDatabase, FCurrentTable, FCustomersGrid->FieldNames(), FColumns);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "compose/MessageComposer.h"
-#include "core/Interaction.h"
 #include "store/ContactGroups.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "tests/core/QtPrinters.h"
+#include "tests/support/ScriptedInteraction.h"
 
 #include <QList>
 #include <QPair>
@@ -88,56 +88,6 @@ public:
     TDatabase Database;
     TContactGroups Groups{Database};
     TMessageComposer Composer{Groups};
-};
-
-// The person answering the engine's questions from a script: every box and name dialog is recorded, and
-// the answers come from queues (a box with no answer queued gets Ok for Ok-only boxes and Cancel else; a
-// name dialog with none queued is cancelled).
-class TScriptedInteraction : public TInteraction
-{
-public:
-    struct TBox
-    {
-        QString Text;
-        QString Title;
-        TMsgButtons Buttons;
-        TMsgIcon Icon;
-    };
-    struct TNameQuestion
-    {
-        QString Label;
-        QString Proposal;
-    };
-
-    TMsgResult ShowMessageBox(const QString &Text, const QString &Title, TMsgButtons Buttons, TMsgIcon Icon) override
-    {
-        Boxes.push_back({Text, Title, Buttons, Icon});
-        if (!BoxAnswers.empty()) {
-            const TMsgResult Answer = BoxAnswers.front();
-            BoxAnswers.pop_front();
-            return Answer;
-        }
-        return Buttons == TMsgButtons::Ok ? TMsgResult::Ok : TMsgResult::Cancel;
-    }
-
-    std::optional<QString> AskName(const QString &Label, const QString &Proposal) override
-    {
-        NameQuestions.push_back({Label, Proposal});
-        if (NameAnswers.empty())
-            return std::nullopt;
-        const std::optional<QString> Answer = NameAnswers.front();
-        NameAnswers.pop_front();
-        return Answer;
-    }
-
-    bool EditProxySettings() override { return false; }
-    bool RunAccountWizard() override { return false; }
-    void OpenUrl(const QString &) override {}
-
-    std::deque<TMsgResult> BoxAnswers;
-    std::deque<std::optional<QString>> NameAnswers;
-    QList<TBox> Boxes;
-    QList<TNameQuestion> NameQuestions;
 };
 
 class ComposeTest : public ::testing::Test

@@ -116,10 +116,10 @@ TEST_F(ContactExportTest, WriteFailureIsShownAsAnError)
     const QString FileName = FFolder.filePath(u"no/such/folder/pelicast.csv"_s);
     TScriptedInteraction Interaction;
     EXPECT_FALSE(ExportToCsv(FGroups.tblCustomers(), FGroups.Columns(), {0}, FileName, Interaction));
-    ASSERT_EQ(Interaction.Asked.size(), 1);
-    EXPECT_EQ(Interaction.Asked[0].Text, u"Ошибка при записи в файл."_s);
-    EXPECT_EQ(Interaction.Asked[0].Title, u"Ошибка"_s);
-    EXPECT_EQ(Interaction.Asked[0].Icon, TMsgIcon::Error);
+    ASSERT_EQ(Interaction.Boxes.size(), 1);
+    EXPECT_EQ(Interaction.Boxes[0].Text, u"Ошибка при записи в файл."_s);
+    EXPECT_EQ(Interaction.Boxes[0].Title, u"Ошибка"_s);
+    EXPECT_EQ(Interaction.Boxes[0].Icon, TMsgIcon::Error);
     EXPECT_THROW(ExportToSpreadsheet(FGroups.tblCustomers(), FGroups.Columns(), {0}, u"Группа"_s, FileName),
                  EInOutError);
 }

@@ -30,6 +30,14 @@ protected:
     TContactGroups FGroups{FDatabase};
 };
 
+TEST_F(ContactStoreTest, SavingTheLayoutBeforeAnyGroupIsOpenDoesNothing)
+{
+    // The settings are saved at exit also when the store never started up.
+    TContactGroups Groups(FDatabase);
+    EXPECT_NO_THROW(Groups.SaveColumnLayout());
+    EXPECT_FALSE(QFile::exists(ColumnLayoutFileName(FDatabase, StoreTables::Customers)));
+}
+
 TEST_F(ContactGroupsTest, NewDatabaseHasTheFirstGroupAndTheBlackList)
 {
     EXPECT_EQ(FGroups.Tabs(), (QStringList{u"Группа 1"_s, u"Черный список"_s}));

@@ -90,7 +90,7 @@ TEST_F(ContactImportTest, HeaderFileReplacesTheGroupWithItsOwnColumns)
     EXPECT_TRUE(Result.TableReplaced);
     EXPECT_EQ(Result.Imported, 2);
     EXPECT_EQ(Result.Report(), QString());
-    EXPECT_TRUE(FInteraction.Asked.isEmpty());
+    EXPECT_TRUE(FInteraction.Boxes.isEmpty());
 
     // The old rows are gone; the phones carry the country code.
     EXPECT_EQ(Column(u"Phone"_s), (QStringList{u"+79001234567"_s, u"+79001234568"_s}));
@@ -150,10 +150,10 @@ TEST_F(ContactImportTest, DuplicatePhonesAreCountedUnlessKept)
     EXPECT_EQ(Unique.Imported, 2);
     EXPECT_EQ(Unique.Duplicates, 1);
     EXPECT_EQ(Column(u"Field0"_s), (QStringList{u"Иван"_s, u"Пётр"_s}));
-    ASSERT_EQ(FInteraction.Asked.size(), 1);
-    EXPECT_EQ(FInteraction.Asked[0].Text, u"Не импортировано дублирующихся номеров: 1."_s);
-    EXPECT_EQ(FInteraction.Asked[0].Title, u"Информация"_s);
-    EXPECT_EQ(FInteraction.Asked[0].Icon, TMsgIcon::Information);
+    ASSERT_EQ(FInteraction.Boxes.size(), 1);
+    EXPECT_EQ(FInteraction.Boxes[0].Text, u"Не импортировано дублирующихся номеров: 1."_s);
+    EXPECT_EQ(FInteraction.Boxes[0].Title, u"Информация"_s);
+    EXPECT_EQ(FInteraction.Boxes[0].Icon, TMsgIcon::Information);
 
     TImportRequest Keep = Request(File(Text));
     Keep.KeepDuplicates = true;
@@ -162,7 +162,7 @@ TEST_F(ContactImportTest, DuplicatePhonesAreCountedUnlessKept)
     EXPECT_EQ(Kept.Duplicates, 0);
     EXPECT_FALSE(IsPhoneIndexUnique(FDatabase, u"Customers"_s));
     EXPECT_EQ(Column(u"Phone"_s), (QStringList{u"+79001234567"_s, u"+79001234567"_s, u"+79001234568"_s}));
-    EXPECT_EQ(FInteraction.Asked.size(), 1);
+    EXPECT_EQ(FInteraction.Boxes.size(), 1);
 }
 
 TEST_F(ContactImportTest, AppendToTheStandardLayoutReportsTheColumnsItLacks)
@@ -181,8 +181,8 @@ TEST_F(ContactImportTest, AppendToTheStandardLayoutReportsTheColumnsItLacks)
     EXPECT_EQ(Column(u"Phone"_s), (QStringList{u"+79000000001"_s, u"+79001234567"_s, u"+79001234568"_s}));
     EXPECT_EQ(Column(u"Birthday"_s), (QStringList{u"<null>"_s, u"1990-02-01"_s, u"<null>"_s}));
     EXPECT_EQ(FGroups.tblCustomersGrid().RecordCount(), 3);
-    ASSERT_EQ(FInteraction.Asked.size(), 1);
-    EXPECT_EQ(FInteraction.Asked[0].Text,
+    ASSERT_EQ(FInteraction.Boxes.size(), 1);
+    EXPECT_EQ(FInteraction.Boxes[0].Text,
               u"Не импортировано дублирующихся номеров: 1.\r\n\r\nНе все данные были импортированы, так как некоторые "
               u"значения не соответствуют формату колонок или соответствующие им колонки не найдены."_s);
 }
@@ -231,7 +231,7 @@ TEST_F(ContactImportTest, UnreadableOrEmptyFilesChangeNothing)
     EXPECT_FALSE(Result.TableReplaced);
     EXPECT_EQ(Column(u"Phone"_s), QStringList{u"+79000000001"_s});
     EXPECT_TRUE(FDatabase.ReadTableDef(u"Customers"_s).HasColumn(u"LName"_s));
-    EXPECT_TRUE(FInteraction.Asked.isEmpty());
+    EXPECT_TRUE(FInteraction.Boxes.isEmpty());
 }
 
 TEST_F(ContactImportTest, PhonesAreNormalisedAsEverywhereElse)

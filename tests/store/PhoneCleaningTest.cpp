@@ -156,12 +156,12 @@ TEST_F(PhoneCleaningTest, NumberThatBecomesADuplicateStaysOrIsDeleted)
     EXPECT_EQ(Phones(), (QStringList{u"+79001234567"_s, u"+79007654321"_s}));
     TScriptedInteraction Interaction;
     ShowPhoneCleaningResult(Interaction, Deleted, true);
-    ASSERT_EQ(Interaction.Asked.size(), 1);
-    EXPECT_EQ(Interaction.Asked[0].Text, u"Удалено дублирующихся номеров: 1."_s);
-    EXPECT_EQ(Interaction.Asked[0].Icon, TMsgIcon::Information);
+    ASSERT_EQ(Interaction.Boxes.size(), 1);
+    EXPECT_EQ(Interaction.Boxes[0].Text, u"Удалено дублирующихся номеров: 1."_s);
+    EXPECT_EQ(Interaction.Boxes[0].Icon, TMsgIcon::Information);
     // Nothing left to clean: no message.
     ShowPhoneCleaningResult(Interaction, Clean(Options), true);
-    EXPECT_EQ(Interaction.Asked.size(), 1);
+    EXPECT_EQ(Interaction.Boxes.size(), 1);
 }
 
 TEST_F(PhoneCleaningTest, RulesTouchOnlyShortNumbersAndTheFirstMatchWins)
