@@ -1,6 +1,7 @@
 #include "compose/MessageComposer.h"
 
 #include "compose/Rounding.h"
+#include "compose/RowPipeline.h"
 #include "core/MessageText.h"
 #include "core/Phone.h"
 #include "core/Platform.h"
@@ -71,13 +72,22 @@ int TMessageComposer::GetSMSPartsCount(TBlackListSet &BlackList)
     const TTemplateExpander Expander = PrepareTemplate(FTemplate);
     const QString CountryCode = DefaultCountryCode();
     const int PhoneField = View.FieldIndex(u"Phone"_s);
+    // The rows are read here and the messages made and counted on a second thread.
+    struct TRow
+    {
+        QString Phone;
+        TTemplateExpander::TRowValues Message;
+    };
     int Sum = 0;
-    for (View.First(); !View.Eof(); View.Next()) {
-        const QString Phone = NormalizePhone(View.ValueAt(PhoneField).ToString(), CountryCode);
+    TRowPipeline<TRow> Pipeline([&](const TRow &Row) {
+        const QString Phone = NormalizePhone(Row.Phone, CountryCode);
         if (Phone.isEmpty() || BlackList.IsBlackListed(Phone))
-            continue;
-        Sum += CountSmsParts(NormalizeMessageText(Expander.Message(), false));
-    }
+            return;
+        Sum += CountSmsParts(NormalizeMessageText(Expander.MessageOf(Row.Message), false));
+    });
+    for (View.First(); !View.Eof(); View.Next())
+        Pipeline.Add({View.ValueAt(PhoneField).ToString(), Expander.ReadRow()});
+    Pipeline.Finish();
     return Sum;
 }
 

@@ -70,22 +70,48 @@ QString TTemplateExpander::ValueText(const TField &Field) const
 
 QString TTemplateExpander::Message() const
 {
-    if (!HasCurrentRow())
-        return {};
-    if (!FOnePass)
-        return FTransliterate ? Transliterate(ReplaceColumnAfterColumn()) : ReplaceColumnAfterColumn();
+    return MessageOf(ReadRow());
+}
+
+TTemplateExpander::TRowValues TTemplateExpander::ReadRow() const
+{
+    TRowValues Row;
+    if (!HasCurrentRow()) {
+        Row.IsReady = true;
+        return Row;
+    }
+    if (FOnePass) {
+        for (const TPiece &Piece : FPieces) {
+            if (Piece.Field < 0)
+                continue;
+            QString Value = ValueText(FFields[Piece.Field]);
+            // A value with a parenthesis could complete a placeholder of a later column with the text around
+            // it: the replacement column after column decides then.
+            if (Value.contains(u'(') || Value.contains(u')')) {
+                Row.Values.clear();
+                break;
+            }
+            Row.Values.append(std::move(Value));
+        }
+        if (Row.Values.size() == FPieces.size() - 1)
+            return Row;
+    }
+    Row.Ready = FTransliterate ? Transliterate(ReplaceColumnAfterColumn()) : ReplaceColumnAfterColumn();
+    Row.IsReady = true;
+    return Row;
+}
+
+QString TTemplateExpander::MessageOf(const TRowValues &Row) const
+{
+    if (Row.IsReady)
+        return Row.Ready;
     QString Result;
     Result.reserve(FTemplate.size() + 32);
+    qsizetype Next = 0;
     for (const TPiece &Piece : FPieces) {
         Result += Piece.Text;
-        if (Piece.Field < 0)
-            continue;
-        const QString Value = ValueText(FFields[Piece.Field]);
-        // A value with a parenthesis could complete a placeholder of a later column with the text around it:
-        // the replacement column after column decides then.
-        if (Value.contains(u'(') || Value.contains(u')'))
-            return FTransliterate ? Transliterate(ReplaceColumnAfterColumn()) : ReplaceColumnAfterColumn();
-        Result += Value;
+        if (Piece.Field >= 0)
+            Result += Row.Values[Next++];
     }
     return FTransliterate ? Transliterate(Result) : Result;
 }

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 // A message template prepared for the contacts of one open view. The placeholders it knows are "((code))"
 // for the column code of every contact column of the grid's column list (any letter case; hidden columns
@@ -30,6 +31,17 @@ public:
     // columns with one code supplies the value), then transliterated when asked. Empty without a current
     // row. A value that cannot be read becomes an empty text.
     QString Message() const;
+
+    // The two halves of Message, for walks that make the messages on another thread: ReadRow reads what the
+    // current row contributes (on the view's thread), MessageOf makes the message from it (on any thread).
+    struct TRowValues
+    {
+        QVarLengthArray<QString, 4> Values; // of the placeholders of the template, in their order
+        QString Ready;      // the whole message, when it had to be made at once
+        bool IsReady = false;
+    };
+    TRowValues ReadRow() const;
+    QString MessageOf(const TRowValues &Row) const;
 
 private:
     struct TField
