@@ -37,11 +37,11 @@ void TTableView::Open()
         FDeliveredString = false;
     FWanted.assign(std::size_t(FColumns.size()), false);
     FWanted[std::size_t(StoredIndex(IdField))] = true;
-    FIds = ReadIds(FFilter, FFilterParams);
+    LoadIds(FFilter, FFilterParams);
     FState = TState::Browse;
     FPos = 0;
     FBof = true;
-    FEof = FIds.empty();
+    FEof = IsEmpty();
 }
 
 void TTableView::Close()
@@ -50,8 +50,7 @@ void TTableView::Close()
     FColumns.clear();
     FColumnIndex.clear();
     FExactColumnIndex.clear();
-    FIds.clear();
-    FIds.shrink_to_fit();
+    FIds.Clear();
     InvalidateCache();
     FBuffer.clear();
     FModified.clear();
@@ -110,6 +109,28 @@ QString TTableView::FilterClause() const
     return FFilter.isEmpty() ? QString() : u" AND ("_s + FFilter + u")"_s;
 }
 
+void TTableView::LoadIds(const QString &Condition, const TDbParams &Params)
+{
+    if (!Condition.isEmpty()) {
+        std::vector<qint64> Ids = ReadIds(Condition, Params);
+        FIds.Assign(std::move(Ids));
+        return;
+    }
+    // Unfiltered, the engine counts the rows at once (from its smallest index) and the identifiers are read
+    // as far as they are used.
+    FIdsStamp = FDatabase.ChangeStamp();
+    const QString Table = QuoteIdentifier(FTableName);
+    const qsizetype Count = FDatabase.QueryValue(u"SELECT count(*) FROM "_s + Table).ToInt64();
+    TDatabase &Database = FDatabase;
+    FIds.AssignLazily(Count, [&Database, Table](qint64 AfterId, qsizetype Limit) {
+        TDbStatement Statement(Database,
+                               u"SELECT ID FROM "_s + Table + u" WHERE ID > :After ORDER BY ID LIMIT :Limit"_s);
+        Statement.Bind(u":After"_s, AfterId);
+        Statement.Bind(u":Limit"_s, qint64(Limit));
+        return Statement.QueryIntegers();
+    });
+}
+
 std::vector<qint64> TTableView::ReadIds(const QString &Condition, const TDbParams &Params)
 {
     QString Sql = u"SELECT ID FROM "_s + QuoteIdentifier(FTableName);
@@ -133,14 +154,13 @@ void TTableView::SetFilter(const QString &Condition, const TDbParams &Params)
     }
     if (IsEditing())
         Post();
-    std::vector<qint64> Ids = ReadIds(Condition.trimmed(), Params);
+    LoadIds(Condition.trimmed(), Params); // a condition the engine refuses raises here, nothing changed yet
     FFilter = Condition.trimmed();
     FFilterParams = Params;
-    FIds = std::move(Ids);
     InvalidateCache();
     FPos = 0;
     FBof = true;
-    FEof = FIds.empty();
+    FEof = IsEmpty();
 }
 
 void TTableView::Refresh()
@@ -152,18 +172,17 @@ void TTableView::Refresh()
     // Reading a million identifiers again is the costly part; nothing to read when nothing changed (a filter
     // on the current date or time may pass other rows at any moment, so it is always read).
     if (FIdsStamp != FDatabase.ChangeStamp() || FFilter.contains(u"'now'"_s)) {
-        FIds = ReadIds(FFilter, FFilterParams);
+        LoadIds(FFilter, FFilterParams);
         InvalidateCache();
     }
     PositionAt(Id);
-    FBof = FIds.empty();
-    FEof = FIds.empty();
+    FBof = IsEmpty();
+    FEof = IsEmpty();
 }
 
 void TTableView::PositionAt(qint64 Id)
 {
-    const auto It = std::lower_bound(FIds.begin(), FIds.end(), Id);
-    FPos = qsizetype(It - FIds.begin());
+    FPos = FIds.LowerBound(Id);
     if (FPos >= RecordCount())
         FPos = std::max<qsizetype>(0, RecordCount() - 1);
 }
@@ -175,7 +194,7 @@ void TTableView::First()
         Post();
     FPos = 0;
     FBof = true;
-    FEof = FIds.empty();
+    FEof = IsEmpty();
 }
 
 void TTableView::Last()
@@ -185,7 +204,7 @@ void TTableView::Last()
         Post();
     FPos = std::max<qsizetype>(0, RecordCount() - 1);
     FEof = true;
-    FBof = FIds.empty();
+    FBof = IsEmpty();
 }
 
 void TTableView::Next()
@@ -206,7 +225,7 @@ void TTableView::Prior()
     RequireOpen();
     if (IsEditing())
         Post();
-    if (FPos > 0 && !FIds.empty()) {
+    if (FPos > 0 && !IsEmpty()) {
         --FPos;
         FEof = false;
         FBof = false;
@@ -219,7 +238,7 @@ void TTableView::MoveTo(qsizetype Position)
     RequireOpen();
     if (IsEditing())
         Post();
-    if (FIds.empty())
+    if (IsEmpty())
         return;
     FPos = std::clamp<qsizetype>(Position, 0, RecordCount() - 1);
     FBof = Position <= 0;
@@ -234,14 +253,14 @@ void TTableView::MoveBy(qsizetype Distance)
 
 qint64 TTableView::CurrentId() const
 {
-    if (FState == TState::Insert || FState == TState::Inactive || FIds.empty())
+    if (FState == TState::Insert || FState == TState::Inactive || IsEmpty())
         return 0;
-    return FIds[std::size_t(FPos)];
+    return FIds.At(FPos);
 }
 
 const TTableView::TPage &TTableView::PageOfCurrent(int Column, std::size_t &Row) const
 {
-    const qint64 Id = FIds[std::size_t(FPos)];
+    const qint64 Id = FIds.At(FPos);
     const auto HasColumns = [Column](const TPage &Page) {
         if (Column >= 0)
             return Page.Slot[std::size_t(Column)] >= 0;
@@ -293,7 +312,13 @@ const TTableView::TPage &TTableView::ReadPage(qsizetype Begin) const
         }
     }
     const qsizetype End = std::min(RecordCount(), Begin + PageSize);
-    NewPage.Ids.assign(FIds.begin() + Begin, FIds.begin() + End);
+    NewPage.Ids.reserve(std::size_t(End - Begin));
+    for (qsizetype I = Begin; I < End; ++I) {
+        const qint64 Id = FIds.At(I);
+        // Past the rows that still exist the list repeats its last identifier.
+        if (NewPage.Ids.empty() || Id > NewPage.Ids.back())
+            NewPage.Ids.push_back(Id);
+    }
     const qint64 FirstId = NewPage.Ids.front();
     const qint64 LastId = NewPage.Ids.back();
     // Identifiers are integers of our own list, so writing them into the statement is safe, and it avoids
@@ -399,7 +424,7 @@ const TDbValue &TTableView::StoredValue(int Column) const
     // An edit holds only the columns changed so far; the others are the row's stored values.
     if (FState == TState::Insert || (FState == TState::Edit && FModified[std::size_t(Column)]))
         return FBuffer[std::size_t(Column)];
-    if (FIds.empty())
+    if (IsEmpty())
         throw EDatabaseError(u"No current row in "_s + FTableName);
     std::size_t Row = 0;
     const TPage &Page = PageOfCurrent(Column, Row);
@@ -464,12 +489,12 @@ bool TTableView::Locate(const QString &Name, const TDbValue &Value)
                                              Value.IsNull() ? FFilterParams : Params);
     if (Id.IsNull())
         return false;
-    const auto It = std::lower_bound(FIds.begin(), FIds.end(), Id.ToInt64());
-    if (It == FIds.end() || *It != Id.ToInt64())
+    const qsizetype Found = FIds.Find(Id.ToInt64());
+    if (Found < 0)
         return false; // added by another writer after the last Refresh
     if (IsEditing())
         Post();
-    FPos = qsizetype(It - FIds.begin());
+    FPos = Found;
     FBof = FEof = false;
     return true;
 }
@@ -508,11 +533,11 @@ void TTableView::Edit()
     RequireOpen();
     if (IsEditing())
         return;
-    if (FIds.empty())
+    if (IsEmpty())
         throw EDatabaseError(u"No current row in "_s + FTableName);
     FBuffer.assign(std::size_t(FColumns.size()), TDbValue());
     FModified.assign(std::size_t(FColumns.size()), false);
-    FEditId = FIds[std::size_t(FPos)];
+    FEditId = FIds.At(FPos);
     FState = TState::Edit;
 }
 
@@ -531,11 +556,10 @@ bool TTableView::PassesFilter(qint64 Id)
 
 void TTableView::RemoveId(qint64 Id)
 {
-    const auto It = std::lower_bound(FIds.begin(), FIds.end(), Id);
-    if (It == FIds.end() || *It != Id)
+    const qsizetype Removed = FIds.Find(Id);
+    if (Removed < 0)
         return;
-    const qsizetype Removed = qsizetype(It - FIds.begin());
-    FIds.erase(It);
+    FIds.Erase(Removed);
     if (Removed < FPos)
         --FPos;
 }
@@ -587,9 +611,7 @@ void TTableView::Post()
     const bool Visible = PassesFilter(Id);
     if (WasInsert) {
         if (Visible) {
-            const auto It = std::lower_bound(FIds.begin(), FIds.end(), Id);
-            const auto Inserted = FIds.insert(It, Id); // may reallocate: take begin() only afterwards
-            FPos = qsizetype(Inserted - FIds.begin());
+            FPos = FIds.Insert(Id);
             FBof = FEof = false;
         } else {
             FPos = std::max<qsizetype>(0, RecordCount() - 1);
@@ -604,7 +626,7 @@ void TTableView::Post()
             FPos = std::max<qsizetype>(0, RecordCount() - 1);
             FEof = true;
         }
-        FBof = FIds.empty();
+        FBof = IsEmpty();
     }
 }
 
@@ -625,13 +647,13 @@ void TTableView::Delete()
         return;
     }
     Cancel();
-    if (FIds.empty())
+    if (IsEmpty())
         throw EDatabaseError(u"No current row in "_s + FTableName);
-    const qint64 Id = FIds[std::size_t(FPos)];
+    const qint64 Id = FIds.At(FPos);
     FDatabase.Execute(u"DELETE FROM "_s + QuoteIdentifier(FTableName) + u" WHERE ID = :Id"_s, {{u":Id"_s, Id}});
-    FIds.erase(FIds.begin() + FPos);
+    FIds.Erase(FPos);
     if (FPos >= RecordCount())
         FPos = std::max<qsizetype>(0, RecordCount() - 1);
-    FEof = FIds.empty();
-    FBof = FIds.empty();
+    FEof = IsEmpty();
+    FBof = IsEmpty();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Database.h"
+#include "store/IdList.h"
 
 #include <QHash>
 #include <QString>
@@ -14,9 +15,10 @@
 // and the processing code move through and edit.
 //
 // Built for tables of a million rows: the view keeps only the ordered identifiers of the rows that pass
-// its filter (one "SELECT ID ... ORDER BY ID") and reads the rows themselves by pages of identifiers
-// ("WHERE ID IN (...)"), keeping a few pages cached. Counting, moving to any position and reading the
-// current row therefore never scan the table, and memory stays at 8 bytes per visible row plus the cache.
+// its filter (TIdList: without a filter counted at once and read as far as they are used) and reads the
+// rows themselves by pages of identifiers, keeping a few pages cached. Counting, moving to any position and
+// reading the current row therefore never scan the table, and memory stays at 8 bytes per row read plus
+// the cache.
 //
 // Cursor rules (those the grid and the processing loops rely on):
 //  - Eof is true on an empty view and after Next on the last row; Bof on an empty view and after First or
@@ -79,10 +81,10 @@ public:
     // the row that follows it when that row is gone.
     void Refresh();
 
-    qsizetype RecordCount() const { return qsizetype(FIds.size()); }
-    bool IsEmpty() const { return FIds.empty(); }
+    qsizetype RecordCount() const { return FIds.Count(); }
+    bool IsEmpty() const { return FIds.IsEmpty(); }
     // The cursor's position among the visible rows (0-based), -1 on an empty view.
-    qsizetype RecNo() const { return FIds.empty() ? -1 : FPos; }
+    qsizetype RecNo() const { return IsEmpty() ? -1 : FPos; }
     bool Eof() const { return FEof; }
     bool Bof() const { return FBof; }
 
@@ -138,6 +140,8 @@ private:
     void RequireOpen() const;
     int StoredIndex(const QString &Name) const; // -1 when not a stored column
     QString CheckedField(const QString &Name) const;
+    // The identifiers of the rows passing Condition: all at once for a condition, as far as used without.
+    void LoadIds(const QString &Condition, const TDbParams &Params);
     std::vector<qint64> ReadIds(const QString &Condition, const TDbParams &Params);
     // The stored value of a column (a position in FColumns) in the current row.
     const TDbValue &StoredValue(int Column) const;
@@ -173,7 +177,7 @@ private:
     mutable std::vector<bool> FWanted;
     QString FFilter;
     TDbParams FFilterParams;
-    std::vector<qint64> FIds;
+    TIdList FIds;
     TDatabase::TChangeStamp FIdsStamp; // of the database when FIds were read
     qsizetype FPos = 0;
     bool FEof = true;

@@ -350,6 +350,49 @@ TEST_F(TableViewTest, RefreshReadsAgainAfterAnyKindOfChange)
     EXPECT_EQ(FView.RecordCount(), 3);
 }
 
+TEST_F(TableViewTest, UnfilteredViewReadsIdentifiersAsFarAsUsed)
+{
+    // More rows than the first chunk of identifiers: every operation must reach rows not read yet.
+    const int Count = int(TIdList::FirstChunk) * 3 + 10;
+    AddContacts(Phones(Count));
+    FView.Open();
+    EXPECT_EQ(FView.RecordCount(), Count);
+    FView.MoveTo(Count - 5);
+    EXPECT_EQ(FView.CurrentId(), Count - 4);
+    EXPECT_EQ(FView.Value(u"Phone"_s).ToString(), Phones(1, Count - 4).front());
+
+    TTableView Fresh(FDatabase, StoreTables::Customers);
+    Fresh.Open();
+    ASSERT_TRUE(Fresh.Locate(u"Phone"_s, Phones(1, Count - 1).front()));
+    EXPECT_EQ(Fresh.RecNo(), Count - 2);
+
+    TTableView Appending(FDatabase, StoreTables::Customers);
+    Appending.Open();
+    Appending.Append();
+    Appending.SetValue(u"Phone"_s, u"+79990000000"_s);
+    Appending.Post();
+    EXPECT_EQ(Appending.RecordCount(), Count + 1);
+    EXPECT_EQ(Appending.RecNo(), Count);
+    Appending.Last();
+    EXPECT_EQ(Appending.Value(u"Phone"_s).ToString(), u"+79990000000"_s);
+
+    // Rows deleted by another writer after the count: walking to the end finds the rows that are left.
+    TTableView Stale(FDatabase, StoreTables::Customers);
+    Stale.Open();
+    TDatabase Other;
+    Other.Open(FFolder.filePath(u"Pelicast.db"_s));
+    Other.Execute(u"DELETE FROM Customers WHERE ID > :Last"_s, {{u":Last"_s, Count - 100}});
+    qsizetype Walked = 0;
+    qint64 Previous = 0;
+    for (Stale.First(); !Stale.Eof(); Stale.Next()) {
+        ASSERT_GT(Stale.CurrentId(), Previous);
+        Previous = Stale.CurrentId();
+        ++Walked;
+    }
+    EXPECT_EQ(Walked, Count - 100);
+    EXPECT_EQ(Stale.RecordCount(), Count - 100);
+}
+
 TEST_F(TableViewTest, ContactCountText)
 {
     EXPECT_EQ(ContactCountText(0, false), u" (0)"_s);

@@ -1,0 +1,96 @@
+#include "store/IdList.h"
+
+#include <algorithm>
+#include <limits>
+
+void TIdList::Assign(std::vector<qint64> Ids)
+{
+    FIds = std::move(Ids);
+    FCount = qsizetype(FIds.size());
+    FComplete = true;
+    FLoader = nullptr;
+}
+
+void TIdList::AssignLazily(qsizetype Count, TLoader Loader)
+{
+    FIds.clear();
+    FCount = Count;
+    FComplete = false;
+    FLoader = std::move(Loader);
+    LoadMore();
+}
+
+void TIdList::Clear()
+{
+    Assign({});
+    FIds.shrink_to_fit();
+}
+
+void TIdList::LoadMore() const
+{
+    if (FComplete)
+        return;
+    // Chunks grow with what was read, so that walking everything takes few queries.
+    const qsizetype Limit = std::max(FirstChunk, qsizetype(FIds.size()));
+    const std::vector<qint64> More = FLoader(FIds.empty() ? std::numeric_limits<qint64>::min() : FIds.back(), Limit);
+    FIds.insert(FIds.end(), More.begin(), More.end());
+    if (qsizetype(More.size()) < Limit) {
+        FComplete = true;
+        FCount = qsizetype(FIds.size());
+    } else
+        FCount = std::max(FCount, qsizetype(FIds.size()));
+}
+
+void TIdList::LoadThrough(qsizetype Position) const
+{
+    while (!FComplete && Position >= qsizetype(FIds.size()))
+        LoadMore();
+}
+
+void TIdList::LoadAll() const
+{
+    while (!FComplete)
+        LoadMore();
+}
+
+qint64 TIdList::At(qsizetype Position) const
+{
+    LoadThrough(Position);
+    if (FIds.empty())
+        return 0;
+    return FIds[std::size_t(std::clamp<qsizetype>(Position, 0, qsizetype(FIds.size()) - 1))];
+}
+
+qsizetype TIdList::LowerBound(qint64 Id) const
+{
+    while (!FComplete && (FIds.empty() || FIds.back() < Id))
+        LoadMore();
+    return qsizetype(std::lower_bound(FIds.begin(), FIds.end(), Id) - FIds.begin());
+}
+
+qsizetype TIdList::Find(qint64 Id) const
+{
+    const qsizetype Position = LowerBound(Id);
+    return Position < qsizetype(FIds.size()) && FIds[std::size_t(Position)] == Id ? Position : -1;
+}
+
+void TIdList::Erase(qsizetype Position)
+{
+    LoadThrough(Position);
+    if (Position < 0 || Position >= qsizetype(FIds.size()))
+        return;
+    FIds.erase(FIds.begin() + Position);
+    --FCount;
+}
+
+qsizetype TIdList::Insert(qint64 Id)
+{
+    // Rows beyond the part read are read when they are reached; a new row may be there already.
+    LoadAll();
+    const auto It = std::lower_bound(FIds.begin(), FIds.end(), Id);
+    if (It != FIds.end() && *It == Id)
+        return qsizetype(It - FIds.begin());
+    const auto Inserted = FIds.insert(It, Id);
+    ++FCount;
+    return qsizetype(Inserted - FIds.begin());
+}
