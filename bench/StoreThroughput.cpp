@@ -82,7 +82,8 @@ int main(int argc, char **argv)
     qint64 Checksum = 0;
     const qint64 RssBeforeWalk = ResidentKb();
     const double WalkTime = Milliseconds([&] {
-        // As the processing loops do: the columns are looked up once.
+        // As the processing loops do: all identifiers read first, the columns looked up once.
+        View.ReadAllIds();
         const int Id = View.FieldIndex(u"ID"_s);
         const int Phone = View.FieldIndex(u"Phone"_s);
         for (View.First(); !View.Eof(); View.Next()) {

@@ -85,6 +85,7 @@ int TMessageComposer::GetSMSPartsCount(TBlackListSet &BlackList)
             return;
         Sum += CountSmsParts(NormalizeMessageText(Expander.MessageOf(Row.Message), false));
     });
+    View.ReadAllIds();
     for (View.First(); !View.Eof(); View.Next())
         Pipeline.Add({View.ValueAt(PhoneField).ToString(), Expander.ReadRow()});
     Pipeline.Finish();

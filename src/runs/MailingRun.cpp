@@ -279,6 +279,7 @@ void TMailingRun::SendOneByOne(TProgressReporter *Progress)
     const int PhoneField = View.FieldIndex(u"Phone"_s);
     const QString CountryCode = DefaultCountryCode();
     const TTemplateExpander Expander = FContext.Composer.PrepareTemplate(FContext.Composer.Template());
+    View.ReadAllIds();
     View.First();
     for (qsizetype I = 0; I < Count && !View.IsEmpty(); ++I) {
         if (FStopSending)
@@ -344,6 +345,7 @@ TMailingRun::TPacketOutcome TMailingRun::SendPacketRun(TProgressReporter *Progre
     {
         // The marks are written in large transactions: one commit per row would cost a disk flush each.
         TBatchTransaction Batch(Database);
+        View.ReadAllIds();
         for (View.First(); !View.IsEmpty() && !View.Eof();) {
             if (FStopSending)
                 return TPacketOutcome::Finished;

@@ -240,6 +240,7 @@ void TStatusUpdate::QueryEachMessage(TProgressReporter *Progress)
                                int(Count));
     }
     const int IdsField = View.FieldIndex(u"MessageIds"_s);
+    View.ReadAllIds();
     View.First();
     for (qsizetype I = 0; I < Count && !View.IsEmpty(); ++I) {
         if (FStopSending)

@@ -26,15 +26,15 @@ void TIdList::Clear()
     FIds.shrink_to_fit();
 }
 
-void TIdList::LoadMore() const
+void TIdList::LoadMore(bool All) const
 {
     if (FComplete)
         return;
     // Chunks grow with what was read, so that walking everything takes few queries.
-    const qsizetype Limit = std::max(FirstChunk, qsizetype(FIds.size()));
+    const qsizetype Limit = All ? -1 : std::max(FirstChunk, qsizetype(FIds.size()));
     const std::vector<qint64> More = FLoader(FIds.empty() ? std::numeric_limits<qint64>::min() : FIds.back(), Limit);
     FIds.insert(FIds.end(), More.begin(), More.end());
-    if (qsizetype(More.size()) < Limit) {
+    if (All || qsizetype(More.size()) < Limit) {
         FComplete = true;
         FCount = qsizetype(FIds.size());
     } else
@@ -49,8 +49,7 @@ void TIdList::LoadThrough(qsizetype Position) const
 
 void TIdList::LoadAll() const
 {
-    while (!FComplete)
-        LoadMore();
+    LoadMore(true);
 }
 
 qint64 TIdList::At(qsizetype Position) const

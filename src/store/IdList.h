@@ -12,6 +12,7 @@
 class TIdList
 {
 public:
+    // Limit -1: all the identifiers after AfterId.
     using TLoader = std::function<std::vector<qint64>(qint64 AfterId, qsizetype Limit)>;
 
     static constexpr qsizetype FirstChunk = 4096;
@@ -41,7 +42,8 @@ public:
 
 private:
     void LoadThrough(qsizetype Position) const;
-    void LoadMore() const;
+    // The next chunk, or with All everything left in one go.
+    void LoadMore(bool All = false) const;
 
     mutable std::vector<qint64> FIds; // the first ones, in order
     mutable qsizetype FCount = 0;

@@ -82,6 +82,8 @@ public:
     void Refresh();
 
     qsizetype RecordCount() const { return FIds.Count(); }
+    // Reads every identifier now: a walk over all rows goes faster when they are not read on the way.
+    void ReadAllIds() { FIds.LoadAll(); }
     bool IsEmpty() const { return FIds.IsEmpty(); }
     // The cursor's position among the visible rows (0-based), -1 on an empty view.
     qsizetype RecNo() const { return IsEmpty() ? -1 : FPos; }
