@@ -8,6 +8,11 @@
 #include "core/SettingsKeys.h"
 #include "core/StringUtils.h"
 
+#include <exception>
+#include <limits>
+#include <optional>
+#include <thread>
+
 using namespace Qt::Literals::StringLiterals;
 
 TMessageComposer::TMessageComposer(TContactGroups &Groups)
@@ -62,6 +67,60 @@ QString TMessageComposer::CounterText(const QString &FixedText, bool HasFields)
                       {AtLeast + QString::number(Fixed.size()), AtLeast + QString::number(CountSmsParts(Fixed))});
 }
 
+namespace {
+
+// Groups from this size on are counted by two connections at once, each reading half of the rows.
+constexpr qsizetype ParallelCountRows = 100000;
+
+struct TRangeParts
+{
+    qint64 Sum = 0;
+    std::vector<qint64> ViewRows; // rows whose message needs the view (a value with a parenthesis)
+};
+
+// The parts of the rows with From <= ID < To that pass the filter, read by a query of this connection.
+TRangeParts CountRangeParts(TDatabase &Database, const TTableView &View, const TTemplateExpander &Expander,
+                            const TBlackListSet &BlackList, const QString &CountryCode, qint64 From, qint64 To)
+{
+    const QStringList Columns = Expander.PlaceholderColumns();
+    QString Sql = u"SELECT ID, Phone"_s;
+    for (const QString &Column : Columns)
+        Sql += u", "_s + QuoteIdentifier(Column);
+    Sql += u" FROM "_s + QuoteIdentifier(View.TableName()) + u" WHERE ID >= :PartsFrom AND ID < :PartsTo"_s;
+    if (View.IsFiltered())
+        Sql += u" AND ("_s + View.FilterCondition() + u")"_s;
+    TDbStatement Statement(Database, Sql + u" ORDER BY ID"_s, false);
+    Statement.Bind(View.FilterParams());
+    Statement.Bind(u":PartsFrom"_s, From);
+    Statement.Bind(u":PartsTo"_s, To);
+    std::vector<bool> IsDate;
+    for (qsizetype C = 0; C < Columns.size(); ++C)
+        IsDate.push_back(Expander.PlaceholderIsDate(C));
+    TRangeParts Result;
+    const TDbConnectionLock Lock(Database);
+    while (Statement.Step()) {
+        const QString Phone = NormalizePhone(Statement.ColumnValue(1).ToString(), CountryCode);
+        if (Phone.isEmpty() || BlackList.IsBlackListed(Phone))
+            continue;
+        TTemplateExpander::TRowValues Row;
+        for (int C = 0; C < int(Columns.size()); ++C) {
+            try {
+                Row.Values.append(ContactValueText(Statement.ColumnValue(C + 2), IsDate[std::size_t(C)]));
+            } catch (const Exception &) {
+                Row.Values.append(QString()); // as the view gives a value that cannot be read
+            }
+        }
+        if (!TTemplateExpander::ValuesComplete(Row)) {
+            Result.ViewRows.push_back(Statement.ColumnInt64(0));
+            continue;
+        }
+        Result.Sum += CountSmsParts(NormalizeMessageText(Expander.MessageOf(Row), false));
+    }
+    return Result;
+}
+
+} // namespace
+
 int TMessageComposer::GetSMSPartsCount(TBlackListSet &BlackList)
 {
     TTableView &View = FGroups.tblCustomers();
@@ -71,6 +130,10 @@ int TMessageComposer::GetSMSPartsCount(TBlackListSet &BlackList)
     BlackList.LoadBlackList(View.Database());
     const TTemplateExpander Expander = PrepareTemplate(FTemplate);
     const QString CountryCode = DefaultCountryCode();
+    if (View.RecordCount() >= ParallelCountRows && Expander.FillsInOnePass() && !View.Database().InTransaction()) {
+        if (const std::optional<qint64> Sum = CountInParallel(Expander, BlackList, CountryCode))
+            return int(*Sum);
+    }
     const int PhoneField = View.FieldIndex(u"Phone"_s);
     // The rows are read here and the messages made and counted on a second thread.
     struct TRow
@@ -89,6 +152,51 @@ int TMessageComposer::GetSMSPartsCount(TBlackListSet &BlackList)
     for (View.First(); !View.Eof(); View.Next())
         Pipeline.Add({View.ValueAt(PhoneField).ToString(), Expander.ReadRow()});
     Pipeline.Finish();
+    return Sum;
+}
+
+std::optional<qint64> TMessageComposer::CountInParallel(const TTemplateExpander &Expander,
+                                                        const TBlackListSet &BlackList, const QString &CountryCode)
+{
+    TTableView &View = FGroups.tblCustomers();
+    TDatabase &Database = View.Database();
+    // A second connection reads the first half of the rows while this one reads the second half.
+    TDatabase Second;
+    try {
+        Second.Open(Database.FileName(), Database.Password());
+    } catch (const Exception &) {
+        return std::nullopt; // counted on one connection instead
+    }
+    View.ReadAllIds();
+    const qint64 Middle = View.IdAt(View.RecordCount() / 2);
+    TRangeParts First;
+    std::exception_ptr FirstFailure;
+    std::thread Worker([&] {
+        try {
+            First = CountRangeParts(Second, View, Expander, BlackList, CountryCode, std::numeric_limits<qint64>::min(),
+                                    Middle);
+        } catch (...) {
+            FirstFailure = std::current_exception();
+        }
+    });
+    TRangeParts Last;
+    try {
+        Last = CountRangeParts(Database, View, Expander, BlackList, CountryCode, Middle,
+                               std::numeric_limits<qint64>::max());
+    } catch (...) {
+        Worker.join();
+        throw;
+    }
+    Worker.join();
+    if (FirstFailure)
+        std::rethrow_exception(FirstFailure);
+    qint64 Sum = First.Sum + Last.Sum;
+    // The few rows whose values might make a placeholder of another column go through the view.
+    for (const std::vector<qint64> *Rows : {&First.ViewRows, &Last.ViewRows})
+        for (const qint64 Id : *Rows)
+            if (View.Locate(u"ID"_s, Id))
+                Sum += CountSmsParts(NormalizeMessageText(Expander.Message(), false));
+    View.Last();
     return Sum;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // What the Message page shows after UpdateMessageExample.
 struct TMessageExample
@@ -143,6 +144,11 @@ public:
     static QString TransliterateCaption();  // the caption of cbTransliterateSMS
 
 private:
+    // GetSMSPartsCount of a large group on two connections at once; nothing when the second connection
+    // cannot be opened.
+    std::optional<qint64> CountInParallel(const TTemplateExpander &Expander, const TBlackListSet &BlackList,
+                                          const QString &CountryCode);
+
     TContactGroups &FGroups;
     QString FTemplate;
     bool FTransliterateMessage = false;

@@ -24,7 +24,7 @@ TTemplateExpander::TTemplateExpander(const TGridColumns &Columns, const TTableVi
             continue;
         const std::optional<TColumnDef> Definition = View.Column(Column.FieldName);
         TField Field{View.FieldIndex(Column.FieldName), u"(("_s + Code + u"))"_s,
-                     Definition && Definition->Type == TColumnType::Date};
+                     Definition && Definition->Type == TColumnType::Date, Column.FieldName};
         FFixedText.replace(Field.Placeholder, QString(), Qt::CaseInsensitive);
         FFields.append(std::move(Field));
     }
@@ -114,6 +114,30 @@ QString TTemplateExpander::MessageOf(const TRowValues &Row) const
             Result += Row.Values[Next++];
     }
     return FTransliterate ? Transliterate(Result) : Result;
+}
+
+QStringList TTemplateExpander::PlaceholderColumns() const
+{
+    QStringList Columns;
+    for (const TPiece &Piece : FPieces)
+        if (Piece.Field >= 0)
+            Columns.append(FFields[Piece.Field].Name);
+    return Columns;
+}
+
+bool TTemplateExpander::PlaceholderIsDate(qsizetype Position) const
+{
+    for (const TPiece &Piece : FPieces)
+        if (Piece.Field >= 0 && Position-- == 0)
+            return FFields[Piece.Field].IsDate;
+    return false;
+}
+
+bool TTemplateExpander::ValuesComplete(const TRowValues &Row)
+{
+    return Row.IsReady || std::none_of(Row.Values.begin(), Row.Values.end(), [](const QString &Value) {
+               return Value.contains(u'(') || Value.contains(u')');
+           });
 }
 
 QString TTemplateExpander::ReplaceColumnAfterColumn() const

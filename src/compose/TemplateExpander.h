@@ -37,11 +37,20 @@ public:
     struct TRowValues
     {
         QVarLengthArray<QString, 4> Values; // of the placeholders of the template, in their order
-        QString Ready;      // the whole message, when it had to be made at once
+        QString Ready;                      // the whole message, when it had to be made at once
         bool IsReady = false;
     };
     TRowValues ReadRow() const;
     QString MessageOf(const TRowValues &Row) const;
+
+    // For a walk that reads the rows with a query of its own instead of the view: whether the message can be
+    // made from the values of the template's placeholders alone, the columns of those values (in their
+    // order; a column may repeat) and whether each is a date. A row whose value holds a parenthesis needs
+    // the view after all (ValuesComplete is false then).
+    bool FillsInOnePass() const { return FOnePass; }
+    QStringList PlaceholderColumns() const;
+    bool PlaceholderIsDate(qsizetype Position) const;
+    static bool ValuesComplete(const TRowValues &Row);
 
 private:
     struct TField
@@ -49,6 +58,7 @@ private:
         int FieldIndex = -1; // in the view, read by position: a walk expands the template row after row
         QString Placeholder;
         bool IsDate = false;
+        QString Name;
     };
 
     // The template cut at its known placeholders: literal text, then the field whose value follows (-1 after

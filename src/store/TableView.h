@@ -82,6 +82,8 @@ public:
     void Refresh();
 
     qsizetype RecordCount() const { return FIds.Count(); }
+    // The identifier of the row at Position (0 <= Position < RecordCount()).
+    qint64 IdAt(qsizetype Position) const { return FIds.At(Position); }
     // Reads every identifier now: a walk over all rows goes faster when they are not read on the way.
     void ReadAllIds() { FIds.LoadAll(); }
     bool IsEmpty() const { return FIds.IsEmpty(); }

@@ -22,10 +22,10 @@ class TComposeStore
 public:
     using TFields = QList<QPair<QString, TDbValue>>;
 
-    TComposeStore()
+    explicit TComposeStore(const QString &Password = QString())
     {
         EXPECT_TRUE(FFolder.isValid());
-        Database.Create(FFolder.filePath(QStringLiteral("Pelicast.db")));
+        Database.Create(FFolder.filePath(QStringLiteral("Pelicast.db")), Password);
         WriteSchemaVersion(Database);
         EnsureTables(Database);
         Groups.LoadGroupTabs();

@@ -54,3 +54,28 @@ TEST_F(PartsCountTest, AnEmptyGroupCountsNothing)
     Database.Execute(u"DELETE FROM Customers"_s);
     EXPECT_EQ(Composer.GetSMSPartsCount(BlackList), 0);
 }
+
+TEST(PartsCountLargeGroupTest, TwoConnectionsCountWhatOneWould)
+{
+    // A group large enough to be counted by two connections at once, encrypted so that the second one needs
+    // the password, with every kind of row in both halves.
+    TComposeStore Store(u"secret"_s);
+    const int Count = 120000;
+    Store.AddNumberedContacts(Count, u"Ира"_s);
+    Store.Database.Execute(u"UPDATE Customers SET FName = 'Ира (Ирина)' WHERE ID IN (7, 110007)"_s);
+    Store.Database.Execute(u"UPDATE Customers SET FName = '((C))' WHERE ID = 100"_s);
+    Store.Database.Execute(u"UPDATE Customers SET Phone = NULL WHERE ID IN (3, 100003)"_s);
+    Store.Database.Execute(u"UPDATE Customers SET Sent = CASE WHEN ID % 4 = 0 THEN 1 ELSE 0 END"_s);
+    Store.AddToBlackList(TComposeStore::NumberedPhone(5));
+    Store.AddToBlackList(TComposeStore::NumberedPhone(100005));
+    Store.RefreshViews();
+    Store.Composer.SetTemplate(u"((D)) "_s + QString(143, u'x'));
+    TBlackListSet BlackList;
+    // A Cyrillic name makes a Unicode message of 147 or more characters: 3 parts. Row 100's name is the
+    // placeholder of LName, a column before FName, so it stays as typed: a Latin text of 149 characters, 1
+    // part. Two black-listed rows and two without a phone do not count.
+    EXPECT_EQ(Store.Composer.GetSMSPartsCount(BlackList), (Count - 5) * 3 + 1);
+    // The filter leaves out every fourth row, row 100 among them.
+    Store.Groups.ApplyFilter(u"Не отправлены"_s, u"Sent = 0"_s, u"Не отправлены"_s);
+    EXPECT_EQ(Store.Composer.GetSMSPartsCount(BlackList), (Count - Count / 4 - 4) * 3);
+}
