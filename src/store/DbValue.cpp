@@ -2,6 +2,8 @@
 
 #include "store/DatabaseError.h"
 
+#include <QLocale>
+
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -95,7 +97,7 @@ QString TDbValue::ToString() const
 {
     return std::visit(
         TOverloaded{[](std::monostate) { return QString(); }, [](qint64 Value) { return QString::number(Value); },
-                    [](double Value) { return QString::number(Value, 'g', 17); },
+                    [](double Value) { return QString::number(Value, 'g', QLocale::FloatingPointShortest); },
                     [](bool Value) { return Value ? u"1"_s : u"0"_s; }, [](const QString &Value) { return Value; },
                     [](QDate Value) { return DateToDbText(Value); }, [](QTime Value) { return TimeToDbText(Value); }},
         FValue);

@@ -426,3 +426,13 @@ TEST_F(DatabaseTest, TwoConnectionsShareTheFile)
 }
 
 } // namespace
+
+TEST(DbValueTextTest, FractionsReadAsTypedAndSurviveTheRoundTrip)
+{
+    using namespace Qt::Literals::StringLiterals;
+    EXPECT_EQ(TDbValue(0.1).ToString(), u"0.1"_s);
+    EXPECT_EQ(TDbValue(3.5).ToString(), u"3.5"_s);
+    EXPECT_EQ(TDbValue(1e20).ToString(), u"1e+20"_s);
+    const double Third = 1.0 / 3.0;
+    EXPECT_EQ(TDbValue(Third).ToString().toDouble(), Third);
+}
