@@ -101,8 +101,11 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    // (c) The packet run: the file written and the rows marked, up to the start of the upload; the sandbox
-    // holds the packet back so that the upload does not send a million messages.
+    // (c) The packet run as "Разослать" starts it, up to the start of the upload: the reset of every row's
+    // status, the checks, the file written and the rows marked. The price is known, as after the preview
+    // page, so the confirmation does not count the parts again. The sandbox holds the packet back so that
+    // the upload does not send a million messages.
+    Composer.SetSMSPartPrice(Currency::FromUnits(100));
     TSandboxOptions Options;
     Options.PacketProcessingDelay = std::chrono::hours(24);
     TOperatorSandbox Sandbox(Options);
@@ -139,7 +142,9 @@ int main(int argc, char **argv)
     const double RunTime = std::chrono::duration<double, std::milli>(RunEnd - RunStart).count();
     const QString ShellPacketFile = Folder.filePath(u"shell-packet.txt"_s);
     const double ShellPacketTime =
-        Shell(FileName, u"UPDATE Customers SET ToSend = 1;\n.output '"_s + ShellPacketFile +
+        Shell(FileName, u"UPDATE Customers SET SentDate = NULL, SentTime = NULL, MessageIds = NULL, ToSend = 0, Sent "
+                        u"= 0, Delivered = NULL, SendError = NULL;\nUPDATE Customers SET ToSend = 1;\n.output '"_s +
+                            ShellPacketFile +
                             u"'\nSELECT ID || ';' || substr(Phone, 2) || ';' || FName || ', приглашаем Вас на "
                             u"распродажу - скидки до 50%!' FROM Customers ORDER BY ID;\n"_s);
 
@@ -175,7 +180,7 @@ int main(int argc, char **argv)
                 Mailing.PacketMessagesCount(), static_cast<long long>(Written));
     PrintRow("SMS parts of the group", PartsTime, ShellPartsTime, 3.0, "<= 3x");
     PrintRow("one preview page", PreviewTime, ShellPreviewTime, -50, "<= 50 ms");
-    PrintRow("packet file and row marks", CollectTime, ShellPacketTime, 0, "(no goal)");
+    PrintRow("packet run up to the upload", CollectTime, ShellPacketTime, 0, "(no goal)");
     std::printf("%-38s %9.1f ms\n", "whole packet run with upload", RunTime);
     PrintRow("statistics applied to every row", StatisticsTime, ShellStatisticsTime, 3.0, "<= 3x");
     return 0;

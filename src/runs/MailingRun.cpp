@@ -343,50 +343,57 @@ TMailingRun::TPacketOutcome TMailingRun::SendPacketRun(TProgressReporter *Progre
     const QString CountryCode = DefaultCountryCode();
     const TTemplateExpander Expander = FContext.Composer.PrepareTemplate(FContext.Composer.Template());
     {
-        // The marks are written in large transactions: one commit per row would cost a disk flush each.
+        // The marks are written in large transactions (one commit per row would cost a disk flush each) and
+        // by the row's ID: the walk goes on to the next row whether or not a mark makes the row leave the
+        // filter, so every row is visited once; the view is read again afterwards.
+        const QString Table = QuoteIdentifier(TableName);
+        TDbStatement MarkToSend(Database, u"UPDATE "_s + Table + u" SET ToSend = 1 WHERE ID = :Id"_s);
+        TDbStatement MarkFailed(Database, u"UPDATE "_s + Table +
+                                              u" SET SentDate = :Date, SentTime = :Time, MessageIds = NULL, Sent = 0, "
+                                              u"SendError = :Error WHERE ID = :Id"_s);
+        const TOnExit ReadAgain([&View] { View.Refresh(); });
         TBatchTransaction Batch(Database);
         View.ReadAllIds();
-        for (View.First(); !View.IsEmpty() && !View.Eof();) {
+        for (View.First(); !View.IsEmpty() && !View.Eof(); View.Next()) {
             if (FStopSending)
                 return TPacketOutcome::Finished;
             const qint64 Id = View.CurrentId();
             QString Phone = NormalizePhone(View.ValueAt(PhoneField).ToString(), CountryCode);
-            if (!Phone.isEmpty() && !FBlackList.IsBlackListed(Phone)) {
-                const QString Text = NormalizeMessageText(Expander.Message());
-                try {
-                    FContext.Sender.CheckValidMessage(Text, Phone);
-                    ++FPacketMessagesCount;
-                    FPacketSegmentsCount += CountSmsParts(Text);
-                    if (Phone.startsWith(u'+'))
-                        Phone.remove(0, 1);
-                    const QByteArray Line =
-                        (QString::number(Id) + u';' + Phone + u';' + PacketText(Text) + u"\r\n"_s).toUtf8();
-                    if (File.write(Line) != Line.size())
-                        throw EInOutError(Translate("Ошибка записи в файл") + u": "_s + FileName);
-                    View.Edit();
-                    View.SetValue(u"ToSend"_s, true);
-                    View.Post();
-                } catch (const EInOutError &) {
-                    throw;
-                } catch (const Exception &E) {
-                    try {
-                        if (!View.IsEditing())
-                            View.Edit();
-                        View.SetValue(u"SentDate"_s, QDate::currentDate());
-                        View.SetValue(u"SentTime"_s, QTime::currentTime());
-                        View.SetValue(u"MessageIds"_s, TDbValue());
-                        View.SetValue(u"Sent"_s, 0);
-                        const QString Line = FirstErrorLine(E.Message(), SendErrorLength);
-                        View.SetValue(u"SendError"_s, Line.isEmpty() ? TDbValue() : TDbValue(Line));
-                        View.Post();
-                    } catch (const Exception &) {
-                        View.Cancel();
-                    }
-                }
-                Batch.Step();
+            if (Phone.isEmpty() || FBlackList.IsBlackListed(Phone))
+                continue;
+            const QString Text = NormalizeMessageText(Expander.Message());
+            bool Valid = true;
+            QString Error;
+            try {
+                FContext.Sender.CheckValidMessage(Text, Phone);
+            } catch (const Exception &E) {
+                Valid = false;
+                Error = E.Message();
             }
-            if (!View.IsEmpty() && View.CurrentId() == Id)
-                View.Next();
+            TDbStatement &Mark = Valid ? MarkToSend : MarkFailed;
+            if (Valid) {
+                ++FPacketMessagesCount;
+                FPacketSegmentsCount += CountSmsParts(Text);
+                if (Phone.startsWith(u'+'))
+                    Phone.remove(0, 1);
+                const QByteArray Line =
+                    (QString::number(Id) + u';' + Phone + u';' + PacketText(Text) + u"\r\n"_s).toUtf8();
+                if (File.write(Line) != Line.size())
+                    throw EInOutError(Translate("Ошибка записи в файл") + u": "_s + FileName);
+            } else {
+                const QString Line = FirstErrorLine(Error, SendErrorLength);
+                Mark.Bind(u":Date"_s, QDate::currentDate());
+                Mark.Bind(u":Time"_s, QTime::currentTime());
+                Mark.Bind(u":Error"_s, Line.isEmpty() ? TDbValue() : TDbValue(Line));
+            }
+            Mark.Bind(u":Id"_s, Id);
+            try {
+                Mark.Execute();
+            } catch (const Exception &) {
+                // As a failing post: the row keeps what it had, the walk goes on.
+            }
+            Mark.Reset();
+            Batch.Step();
         }
     }
     if (FStopSending)

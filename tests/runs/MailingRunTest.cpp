@@ -286,8 +286,7 @@ TEST_F(MailingRunTest, PacketFinalErrorLeavesMarksAndNoSummary)
               u"0"_s);
     EXPECT_EQ(Store->Database.QueryValue(u"SELECT count(*) FROM Customers WHERE ToSend AND Sent = 0"_s).ToInteger(), 2);
     ASSERT_EQ(Interaction.Boxes.size(), 2); // the confirmation and the error; no summary
-    EXPECT_EQ(Interaction.Boxes[1].Text,
-              u"Ошибка: Недостаточный баланс\r\nПополните баланс и завершите рассылку."_s);
+    EXPECT_EQ(Interaction.Boxes[1].Text, u"Ошибка: Недостаточный баланс\r\nПополните баланс и завершите рассылку."_s);
     // The next run resets the marks.
     Sandbox->ClearFaults();
     Confirm();
@@ -371,6 +370,22 @@ TEST_F(MailingRunTest, PacketRunUploadsMarksAndSummarises)
     const QList<TSandboxMessage> Messages = Sandbox->Messages();
     ASSERT_EQ(Messages.size(), 2);
     EXPECT_EQ(Messages[0].Text, u"Строка 1\nC:\\x Ян"_s);
+}
+
+TEST_F(MailingRunTest, PacketRunVisitsEveryFilteredRowOnce)
+{
+    Sandbox->SetPacketsEnabled(DemoUser(), true);
+    Store->AddNumberedContacts(6, u"Ира"_s);
+    Store->Database.Execute(u"UPDATE Customers SET Sent = CASE WHEN ID = 4 THEN 1 ELSE 0 END"_s);
+    Store->Groups.ApplyFilter(u"Не отправлены"_s, u"Sent = 0"_s, u"Не отправлены"_s);
+    PrepareTotals(TOperatorSandbox::DemoTariff());
+    Confirm();
+    Mailing->StartMailing();
+    // The reset before the run makes row 4 pass the filter too.
+    EXPECT_EQ(Mailing->PacketMessagesCount(), 6);
+    EXPECT_EQ(
+        Store->Database.QueryValue(u"SELECT count(*) FROM Customers WHERE Sent IS NULL AND NOT ToSend"_s).ToInteger(),
+        6);
 }
 
 TEST_F(MailingRunTest, PacketFailureFallsBackWithoutSendingTwice)
