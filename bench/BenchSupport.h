@@ -4,6 +4,7 @@
 
 #include "core/Deployment.h"
 #include "sandbox/OperatorSandbox.h"
+#include "sending/Sender.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,6 +27,29 @@ inline TDeployment SandboxDeployment(const TOperatorSandbox &Sandbox, bool Packe
         Deployment.PacketNamespace = Sandbox.PacketNamespace();
     }
     return Deployment;
+}
+
+// The account of the benchmarks, "bench"/"bench" with TESTSMS as sender address.
+inline TSMSGatewayProperties BenchProperties()
+{
+    return {QStringLiteral("bench"), QStringLiteral("bench"), {}, {}, {}, QStringLiteral("TESTSMS")};
+}
+
+// Adds that account (a balance that never runs out, 0.01 a part; packets when asked) and starts the
+// sandbox; false, with the reason printed, when it cannot start.
+inline bool StartBenchSandbox(TOperatorSandbox &Sandbox, bool Packets)
+{
+    TSandboxAccount Account;
+    Account.UserName = QStringLiteral("bench");
+    Account.Password = QStringLiteral("bench");
+    Account.Balance = Currency::FromInteger(1'000'000'000);
+    Account.Tariff = Currency::FromUnits(100);
+    Account.PacketsEnabled = Packets;
+    Sandbox.AddAccount(Account);
+    if (Sandbox.Start())
+        return true;
+    std::fprintf(stderr, "sandbox: %s\n", Sandbox.ErrorText().toUtf8().constData());
+    return false;
 }
 
 inline double Median(std::vector<double> Values)

@@ -109,24 +109,13 @@ int main(int argc, char **argv)
     TSandboxOptions Options;
     Options.PacketProcessingDelay = std::chrono::hours(24);
     TOperatorSandbox Sandbox(Options);
-    TSandboxAccount Account;
-    Account.UserName = u"bench"_s;
-    Account.Password = u"bench"_s;
-    Account.Balance = Currency::FromInteger(100'000'000);
-    Account.Tariff = Currency::FromUnits(100);
-    Account.PacketsEnabled = true;
-    Sandbox.AddAccount(Account);
-    if (!Sandbox.Start()) {
-        std::fprintf(stderr, "sandbox: %s\n", Sandbox.ErrorText().toUtf8().constData());
+    if (!StartBenchSandbox(Sandbox, true))
         return 1;
-    }
     const TDeployment Deployment = SandboxDeployment(Sandbox, true);
     TSender Sender(Deployment);
     TQuietInteraction Interaction;
     TBenchAccount Login;
-    Login.Properties.UserName = u"bench"_s;
-    Login.Properties.Password = u"bench"_s;
-    Login.Properties.Address = u"TESTSMS"_s;
+    Login.Properties = BenchProperties();
     TWorkerProgressHost Progress;
     TRunContext Context{Groups, Composer, Sender, Interaction, Login, &Progress, 1000, Folder.path()};
     TMailingRun Mailing(Context);

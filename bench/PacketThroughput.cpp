@@ -243,7 +243,7 @@ bool MeasurePeak(const TDeployment &Deployment, const QString &FileName, qint64 
         TPeak Measured;
         {
             TSender Sender(Deployment);
-            Sender.Initialize(TSMSGatewayProperties{u"bench"_s, u"bench"_s, {}, {}, {}, u"TESTSMS"_s});
+            Sender.Initialize(BenchProperties());
             std::ofstream("/proc/self/clear_refs") << "5"; // VmHWM := VmRSS
             Measured.BaseKb = StatusKb("VmHWM");
             QString PacketID;
@@ -291,20 +291,11 @@ int main(int argc, char **argv)
     TSandboxOptions Options;
     Options.PacketProcessingDelay = std::chrono::hours(24);
     TOperatorSandbox Sandbox(Options);
-    TSandboxAccount Account;
-    Account.UserName = u"bench"_s;
-    Account.Password = u"bench"_s;
-    Account.Balance = Currency::FromInteger(1'000'000'000);
-    Account.Tariff = Currency::FromUnits(100);
-    Account.PacketsEnabled = true;
-    Sandbox.AddAccount(Account);
-    if (!Sandbox.Start()) {
-        std::fprintf(stderr, "sandbox: %s\n", qPrintable(Sandbox.ErrorText()));
+    if (!StartBenchSandbox(Sandbox, true))
         return 1;
-    }
     const TDeployment Deployment = SandboxDeployment(Sandbox, true);
     TSender Sender(Deployment);
-    Sender.Initialize(TSMSGatewayProperties{u"bench"_s, u"bench"_s, {}, {}, {}, u"TESTSMS"_s});
+    Sender.Initialize(BenchProperties());
 
     std::vector<double> SenderTimes, RawTimes, Ratios;
     qint64 CompressedSize = 0;

@@ -43,19 +43,11 @@ int main(int argc, char **argv)
     const int PerRound = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
 
     TOperatorSandbox Sandbox;
-    TSandboxAccount Account;
-    Account.UserName = u"bench"_s;
-    Account.Password = u"bench"_s;
-    Account.Balance = Currency::FromInteger(1'000'000'000);
-    Account.Tariff = Currency::FromUnits(100);
-    Sandbox.AddAccount(Account);
-    if (!Sandbox.Start()) {
-        std::fprintf(stderr, "sandbox: %s\n", qPrintable(Sandbox.ErrorText()));
+    if (!StartBenchSandbox(Sandbox, false))
         return 1;
-    }
     const TDeployment Deployment = SandboxDeployment(Sandbox, false);
     TSender Sender(Deployment);
-    Sender.Initialize(TSMSGatewayProperties{u"bench"_s, u"bench"_s, {}, {}, {}, u"TESTSMS"_s});
+    Sender.Initialize(BenchProperties());
 
     RawSendRate(Sandbox, Text, PerRound / 10 + 1); // warm-up of both paths
     SenderRate(Sender, PerRound / 10 + 1);
