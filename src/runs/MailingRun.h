@@ -46,6 +46,9 @@ public:
     void StopWaiting() { FStopSending = true; }
 
     bool ProcessingMessages() const { return FProcessingMessages; }
+    // The flags the status update shares: "Разослать" during an update stops it, and the other way round.
+    std::atomic<bool> &ProcessingMessagesFlag() { return FProcessingMessages; }
+    std::atomic<bool> &StopSendingFlag() { return FStopSending; }
     bool StopSending() const { return FStopSending; }
     bool SendMessagesPacket() const { return FSendMessagesPacket; }
     int PacketMessagesCount() const { return FPacketMessagesCount; }

@@ -54,6 +54,8 @@ private:
 TStatusUpdate::TStatusUpdate(TRunContext &Context, TMailingRun &Mailing)
     : FContext(Context)
     , FMailing(Mailing)
+    , FProcessingMessages(Mailing.ProcessingMessagesFlag())
+    , FStopSending(Mailing.StopSendingFlag())
 {
 }
 
@@ -61,10 +63,7 @@ void TStatusUpdate::StartStatusUpdate()
 {
     if (FContext.Groups.tblCustomers().IsEmpty())
         return;
-    if (FMailing.ProcessingMessages()) {
-        FMailing.StopMailing();
-        return;
-    }
+    // A run or an update in progress: the button stops it.
     if (FProcessingMessages) {
         StopStatusUpdate();
         return;

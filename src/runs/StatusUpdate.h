@@ -38,8 +38,9 @@ private:
 
     TRunContext &FContext;
     TMailingRun &FMailing;
-    std::atomic<bool> FProcessingMessages = false;
-    std::atomic<bool> FStopSending = false;
+    // Shared with the mailing run: one flag says that either is in progress, one stops whichever it is.
+    std::atomic<bool> &FProcessingMessages;
+    std::atomic<bool> &FStopSending;
     // Set when the update was ended by a final error, so that the closing steps still run.
     bool FEnded = false;
     int FProgressMax = 0;

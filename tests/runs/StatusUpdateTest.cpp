@@ -128,6 +128,25 @@ TEST_F(StatusUpdateTest, ServiceFailuresAskToRetryOrCancel)
     EXPECT_TRUE(Cell(1, u"Delivered"_s).ToBool());
 }
 
+TEST_F(StatusUpdateTest, TheSendButtonDuringAnUpdateStopsIt)
+{
+    const QString Id = SendOne(u"+79001110001"_s);
+    for (int I = 0; I < 4; ++I)
+        Store->AddContact({{u"Phone"_s, TComposeStore::NumberedPhone(I + 1)}, {u"MessageIds"_s, Id}});
+    const qsizetype SentBefore = Sandbox->Messages().size();
+    Progress.SetObserver([this](const TWorkerProgressHost::TReport &Report, const std::function<void()> &) {
+        if (Report.Kind == TWorkerProgressHost::TReport::TKind::Step && Report.Pos == 1)
+            Mailing->StartMailing(); // "Разослать" pressed while the update runs
+    });
+    Status->StartStatusUpdate();
+    EXPECT_TRUE(Cell(1, u"Delivered"_s).ToBool());
+    EXPECT_TRUE(Cell(2, u"Delivered"_s).IsNull()); // the rows after the stop keep their values
+    EXPECT_TRUE(Cell(4, u"Delivered"_s).IsNull());
+    EXPECT_EQ(Sandbox->Messages().size(), SentBefore);
+    EXPECT_TRUE(Interaction.Boxes.isEmpty()); // no confirmation: the button only stopped the update
+    EXPECT_FALSE(Mailing->ProcessingMessages());
+}
+
 TEST(SplitDelimitedListTest, ItemsQuotesAndBlanks)
 {
     struct TCase
