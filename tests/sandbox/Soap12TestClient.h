@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SoapTestSupport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringEncoder>
@@ -12,58 +14,15 @@
 
 // Posts SOAP 1.2 calls to one service of a sandbox the way the program's packet and customer clients build
 // them, over one kept-alive connection.
-class TSoap12TestClient
+class TSoap12TestClient : public TSoapTestConnection
 {
 public:
-    struct TAnswer
-    {
-        httplib::Error Error = httplib::Error::Unknown;
-        int Status = 0;
-        std::string Body;
-        std::string ContentType;
-
-        bool Arrived() const { return Error == httplib::Error::Success; }
-        // The text of the first <Name> element; a null string when there is none.
-        QString Field(const QString &Name) const
-        {
-            const QString Text = QString::fromStdString(Body);
-            const QString Open = u'<' + Name + u'>';
-            const qsizetype Start = Text.indexOf(Open);
-            if (Start < 0)
-                return {};
-            const qsizetype End = Text.indexOf(u"</" + Name + u'>', Start);
-            if (End < 0)
-                return {};
-            return Text.mid(Start + Open.size(), End - Start - Open.size());
-        }
-    };
-    using TFields = std::vector<std::pair<QString, QString>>;
-
     TSoap12TestClient(const QString &BaseUrl, std::string Path, QString Namespace, QString ActionPrefix)
-        : FClient(BaseUrl.toStdString())
+        : TSoapTestConnection(BaseUrl)
         , FPath(std::move(Path))
         , FNamespace(std::move(Namespace))
         , FActionPrefix(std::move(ActionPrefix))
     {
-        FClient.set_keep_alive(true);
-    }
-
-    httplib::Client &Http() { return FClient; }
-
-    static QString Escape(const QString &Value)
-    {
-        QString Result;
-        for (const QChar Char : Value) {
-            if (Char == u'&')
-                Result += QStringLiteral("&amp;");
-            else if (Char == u'<')
-                Result += QStringLiteral("&lt;");
-            else if (Char == u'>')
-                Result += QStringLiteral("&gt;");
-            else
-                Result += Char;
-        }
-        return Result;
     }
 
     // Values are escaped here.
@@ -88,15 +47,7 @@ public:
 
     TAnswer Post(const std::string &Body, const std::string &ContentType)
     {
-        TAnswer Answer;
-        httplib::Result Result = FClient.Post(FPath.c_str(), Body, ContentType.c_str());
-        Answer.Error = Result.error();
-        if (Result) {
-            Answer.Status = Result->status;
-            Answer.Body = Result->body;
-            Answer.ContentType = Result->get_header_value("Content-Type");
-        }
-        return Answer;
+        return PostTo(FPath, {}, Body, ContentType);
     }
 
     TAnswer Call(const QString &Operation, const TFields &Fields)
@@ -111,7 +62,6 @@ public:
     }
 
 private:
-    httplib::Client FClient;
     std::string FPath;
     QString FNamespace;
     QString FActionPrefix;

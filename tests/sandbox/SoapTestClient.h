@@ -1,71 +1,21 @@
 #pragma once
 
-#include "sandbox/OperatorSandbox.h"
+#include "SoapTestSupport.h"
 
 #include <QString>
 
-#include <httplib.h>
 #include <string>
 #include <utility>
-#include <vector>
 
 // Posts SOAP calls to a sandbox the way the program's gateway client builds them, over one kept-alive
 // connection.
-class TSoapTestClient
+class TSoapTestClient : public TSoapTestConnection
 {
 public:
-    struct TAnswer
-    {
-        httplib::Error Error = httplib::Error::Unknown;
-        int Status = 0;
-        std::string Body;
-
-        bool Arrived() const { return Error == httplib::Error::Success; }
-        // The text of the first <Name> element; a null string when there is none.
-        QString Field(const QString &Name) const
-        {
-            const QString Text = QString::fromStdString(Body);
-            const QString Open = u'<' + Name + u'>';
-            const qsizetype Start = Text.indexOf(Open);
-            if (Start < 0)
-                return {};
-            const qsizetype End = Text.indexOf(u"</" + Name + u'>', Start);
-            if (End < 0)
-                return {};
-            return Text.mid(Start + Open.size(), End - Start - Open.size());
-        }
-        QString Result() const { return Field(QStringLiteral("Result")); }
-    };
-    using TFields = std::vector<std::pair<QString, QString>>;
-
-    explicit TSoapTestClient(const QString &BaseUrl, QString Namespace)
-        : FClient(BaseUrl.toStdString())
+    TSoapTestClient(const QString &BaseUrl, QString Namespace)
+        : TSoapTestConnection(BaseUrl)
         , FNamespace(std::move(Namespace))
     {
-        FClient.set_keep_alive(true);
-        FClient.set_tcp_nodelay(true);
-    }
-
-    httplib::Client &Http() { return FClient; }
-
-    static QString Escape(const QString &Value)
-    {
-        QString Result;
-        for (const QChar Char : Value) {
-            if (Char == u'&')
-                Result += QStringLiteral("&amp;");
-            else if (Char == u'<')
-                Result += QStringLiteral("&lt;");
-            else if (Char == u'>')
-                Result += QStringLiteral("&gt;");
-            else if (Char == u'"')
-                Result += QStringLiteral("&quot;");
-            else if (Char == u'\'')
-                Result += QStringLiteral("&apos;");
-            else
-                Result += Char;
-        }
-        return Result;
     }
 
     // Values go in as they are: escape them with Escape() first where the client would.
@@ -85,14 +35,7 @@ public:
     TAnswer Post(const std::string &Body, const httplib::Headers &Headers,
                  const char *ContentType = "text/xml; charset=utf-8")
     {
-        TAnswer Answer;
-        httplib::Result Result = FClient.Post("/SMSWebService.asmx", Headers, Body, ContentType);
-        Answer.Error = Result.error();
-        if (Result) {
-            Answer.Status = Result->status;
-            Answer.Body = Result->body;
-        }
-        return Answer;
+        return PostTo("/SMSWebService.asmx", Headers, Body, ContentType);
     }
 
     TAnswer Call(const QString &Operation, const TFields &Fields)
@@ -121,6 +64,5 @@ public:
     }
 
 private:
-    httplib::Client FClient;
     QString FNamespace;
 };
