@@ -12,10 +12,10 @@
 #include "runs/GroupLock.h"
 #include "runs/ProgressHost.h"
 #include "runs/RunTexts.h"
+#include "runs/TimedProgress.h"
 #include "store/ContactGroups.h"
 #include "store/SendStatus.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QThread>
@@ -271,11 +271,8 @@ void TMailingRun::SendOneByOne(TProgressReporter *Progress)
 {
     TTableView &View = FContext.Groups.tblCustomers();
     const qsizetype Count = View.RecordCount();
-    QElapsedTimer Clock;
-    if (Progress != nullptr) {
-        Clock.start();
-        Progress->ShowProgress(Translate("Идет рассылка") + u"..."_s, Translate("Рассылка"), int(Count));
-    }
+    TTimedProgress Timed(Progress);
+    Timed.Start(Translate("Идет рассылка"), Translate("Рассылка"), Count);
     const int PhoneField = View.FieldIndex(u"Phone"_s);
     const QString CountryCode = DefaultCountryCode();
     const TTemplateExpander Expander = FContext.Composer.PrepareTemplate(FContext.Composer.Template());
@@ -313,8 +310,7 @@ void TMailingRun::SendOneByOne(TProgressReporter *Progress)
                 View.Cancel();
             }
         }
-        if (Progress != nullptr)
-            Progress->StepProgress(RemainingTimeText(Clock.elapsed(), I + 1, Count), Progress->Position() + 1);
+        Timed.Step(I + 1);
         if (!View.IsEmpty() && View.CurrentId() == Id)
             View.Next();
     }
@@ -403,22 +399,10 @@ TMailingRun::TPacketOutcome TMailingRun::SendPacketRun(TProgressReporter *Progre
     File.close();
     QString PacketId;
     try {
-        FContext.Sender.SendRoubleMessagesPacket(
-            FileName, FPacketSegmentsCount, PacketId,
-            [this, Progress](int Max) {
-                if (Progress == nullptr)
-                    return;
-                FProgressMax = Max;
-                FProgressStartMs = QDateTime::currentMSecsSinceEpoch();
-                Progress->ShowProgress(Translate("Идет рассылка") + u"..."_s, Translate("Рассылка"), Max);
-            },
-            [this, Progress](int Pos) {
-                if (Pos == 0 || Progress == nullptr)
-                    return;
-                const qint64 Elapsed = QDateTime::currentMSecsSinceEpoch() - FProgressStartMs;
-                Progress->StepProgress(RemainingTimeText(Elapsed, Pos, FProgressMax), Pos);
-            },
-            [] {});
+        TTimedProgress Timed(Progress);
+        FContext.Sender.SendRoubleMessagesPacket(FileName, FPacketSegmentsCount, PacketId,
+                                                 Timed.OnStart(Translate("Идет рассылка"), Translate("Рассылка")),
+                                                 Timed.OnProgress(), [] {});
     } catch (const ESMSFinalFatalException &E) {
         ReportError(FContext, Progress, E.Message());
     } catch (const Exception &) {

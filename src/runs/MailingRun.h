@@ -85,7 +85,4 @@ private:
     int FPacketMessagesCount = 0;
     int FPacketSegmentsCount = 0;
     QDateTime FScheduledMoment;
-    // Bar maximum and start of the packet upload, for the remaining time.
-    int FProgressMax = 0;
-    qint64 FProgressStartMs = 0;
 };

@@ -9,10 +9,10 @@
 #include "runs/MailingRun.h"
 #include "runs/ProgressHost.h"
 #include "runs/RunTexts.h"
+#include "runs/TimedProgress.h"
 #include "store/ColumnWidths.h"
 #include "store/ContactGroups.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 using namespace Qt::Literals::StringLiterals;
@@ -118,23 +118,11 @@ void TStatusUpdate::UpdateDeliveryStatus(TProgressReporter *Progress)
         const QString FileName = GetTempFileName();
         const TOnExit RemoveFile([&FileName] { QFile::remove(FileName); });
         try {
+            TTimedProgress Timed(Progress);
             Sender.GetMessagesPacketStatistics(
                 FileName, PacketId,
-                [this, Progress](int Max) {
-                    if (Progress == nullptr)
-                        return;
-                    FProgressMax = Max;
-                    FProgressStartMs = QDateTime::currentMSecsSinceEpoch();
-                    Progress->ShowProgress(Translate("Идет обновление статуса") + u"..."_s,
-                                           Translate("Обновление статуса"), Max);
-                },
-                [this, Progress](int Pos) {
-                    if (Pos == 0 || Progress == nullptr)
-                        return;
-                    const qint64 Elapsed = QDateTime::currentMSecsSinceEpoch() - FProgressStartMs;
-                    Progress->StepProgress(RemainingTimeText(Elapsed, Pos, FProgressMax), Pos);
-                },
-                [] {});
+                Timed.OnStart(Translate("Идет обновление статуса"), Translate("Обновление статуса")),
+                Timed.OnProgress(), [] {});
         } catch (const ESMSFinalFatalException &E) {
             ReportError(FContext, Progress, E.Message());
             return;
@@ -232,12 +220,8 @@ void TStatusUpdate::QueryEachMessage(TProgressReporter *Progress)
     TTableView &View = FContext.Groups.tblCustomers();
     const TFilterOff FilterOff(View);
     const qsizetype Count = View.RecordCount();
-    QElapsedTimer Clock;
-    if (Progress != nullptr) {
-        Clock.start();
-        Progress->ShowProgress(Translate("Идет обновление статуса") + u"..."_s, Translate("Обновление статуса"),
-                               int(Count));
-    }
+    TTimedProgress Timed(Progress);
+    Timed.Start(Translate("Идет обновление статуса"), Translate("Обновление статуса"), Count);
     const int IdsField = View.FieldIndex(u"MessageIds"_s);
     View.ReadAllIds();
     View.First();
@@ -285,8 +269,7 @@ void TStatusUpdate::QueryEachMessage(TProgressReporter *Progress)
                 View.Cancel();
             }
         }
-        if (Progress != nullptr)
-            Progress->StepProgress(RemainingTimeText(Clock.elapsed(), I + 1, Count), Progress->Position() + 1);
+        Timed.Step(I + 1);
         if (!View.IsEmpty() && View.CurrentId() == Id)
             View.Next();
     }

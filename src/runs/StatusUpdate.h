@@ -43,6 +43,4 @@ private:
     std::atomic<bool> &FStopSending;
     // Set when the update was ended by a final error, so that the closing steps still run.
     bool FEnded = false;
-    int FProgressMax = 0;
-    qint64 FProgressStartMs = 0;
 };
