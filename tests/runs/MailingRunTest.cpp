@@ -151,11 +151,7 @@ TEST_F(MailingRunTest, ServiceFailuresAreRetriedThenAskedAbout)
     Store->AddNumberedContacts(2, u"Ира"_s);
     PrepareTotals(TOperatorSandbox::DemoTariff());
     // Three failures of the first message: sent on the fourth attempt without a question.
-    TSandboxFault Fault;
-    Fault.ResultCode = u"DatabaseOffline"_s;
-    Fault.Operation = u"SendRoubleMessage"_s;
-    Fault.Count = 3;
-    Sandbox->InjectFault(Fault);
+    InjectResult(u"SendRoubleMessage"_s, u"DatabaseOffline"_s, 3);
     Confirm();
     Mailing->StartMailing();
     EXPECT_EQ(Sandbox->Messages().size(), 2);
@@ -164,8 +160,7 @@ TEST_F(MailingRunTest, ServiceFailuresAreRetriedThenAskedAbout)
     // Five failures: the fourth asks, Retry fails once more and asks again, Cancel ends the run.
     Interaction.Boxes.clear();
     Sandbox->ClearFaults();
-    Fault.Count = 5;
-    Sandbox->InjectFault(Fault);
+    InjectResult(u"SendRoubleMessage"_s, u"DatabaseOffline"_s, 5);
     Confirm();
     Interaction.BoxAnswers.push_back(TMsgResult::Retry);
     Interaction.BoxAnswers.push_back(TMsgResult::Cancel);
@@ -184,10 +179,7 @@ TEST_F(MailingRunTest, FinalErrorEndsTheRunWithOneMessage)
 {
     Store->AddNumberedContacts(3, u"Ира"_s);
     PrepareTotals(TOperatorSandbox::DemoTariff());
-    TSandboxFault Fault;
-    Fault.ResultCode = u"InvalidCredentials"_s;
-    Fault.Operation = u"SendRoubleMessage"_s;
-    Sandbox->InjectFault(Fault);
+    InjectResult(u"SendRoubleMessage"_s, u"InvalidCredentials"_s);
     Confirm();
     Mailing->StartMailing();
     EXPECT_TRUE(Sandbox->Messages().isEmpty());
@@ -275,10 +267,7 @@ TEST_F(MailingRunTest, PacketFinalErrorLeavesMarksAndNoSummary)
     Sandbox->SetPacketsEnabled(DemoUser(), true);
     Store->AddNumberedContacts(2, u"Ира"_s);
     PrepareTotals(TOperatorSandbox::DemoTariff());
-    TSandboxFault Fault;
-    Fault.ResultCode = u"InvalidBalance"_s;
-    Fault.Operation = u"SendRoublePacketHeader"_s;
-    Sandbox->InjectFault(Fault);
+    InjectResult(u"SendRoublePacketHeader"_s, u"InvalidBalance"_s);
     Confirm();
     Mailing->StartMailing();
     EXPECT_TRUE(Sandbox->Messages().isEmpty());

@@ -89,6 +89,16 @@ protected:
         Store->Composer.SetSMSPartPrice(PartPrice);
     }
 
+    // The next Count calls of Operation answer with ResultCode.
+    void InjectResult(const QString &Operation, const QString &ResultCode, int Count = 1)
+    {
+        TSandboxFault Fault;
+        Fault.ResultCode = ResultCode;
+        Fault.Operation = Operation;
+        Fault.Count = Count;
+        Sandbox->InjectFault(Fault);
+    }
+
     // A row of the current group by its ID.
     TDbValue Cell(qint64 Id, const QString &Column)
     {

@@ -115,11 +115,7 @@ TEST_F(StatusUpdateTest, ServiceFailuresAskToRetryOrCancel)
 {
     const QString Id = SendOne(u"+79001110001"_s);
     Store->AddContact({{u"Phone"_s, u"+79001110001"_s}, {u"MessageIds"_s, Id}});
-    TSandboxFault Fault;
-    Fault.ResultCode = u"DatabaseOffline"_s;
-    Fault.Operation = u"GetMessageStatus"_s;
-    Fault.Count = 4;
-    Sandbox->InjectFault(Fault);
+    InjectResult(u"GetMessageStatus"_s, u"DatabaseOffline"_s, 4);
     Interaction.BoxAnswers.push_back(TMsgResult::Retry);
     Status->StartStatusUpdate();
     ASSERT_EQ(Interaction.Boxes.size(), 1);
