@@ -6,12 +6,14 @@
 #include "core/IniFile.h"
 #include "core/Platform.h"
 #include "core/SettingsKeys.h"
+#include "core/Startup.h"
 #include "modem/ComPorts.h"
 #include "sending/SmsErrors.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTextStream>
 
 #include <algorithm>
 #include <memory>
@@ -215,13 +217,18 @@ void GetComPorts(QStringList &List)
     GetComPorts(List, Deployment ? Deployment->ExtraSerialPorts : QStringList());
 }
 
+bool IsAutomationRequested(const QStringList &Arguments)
+{
+    const QStringList Switches = BuildSwitchList(Arguments);
+    return std::any_of(Switches.begin(), Switches.end(), [](const QString &Entry) { return HasName(Entry, u"auto"_s); });
+}
+
 TAutomationPlan PlanCommandLineAutomation(const QStringList &Arguments)
 {
     namespace K = SettingsKeys;
     TAutomationPlan Plan;
     const QStringList Switches = BuildSwitchList(Arguments);
-    Plan.AutomationRequested =
-        std::any_of(Switches.begin(), Switches.end(), [](const QString &Entry) { return HasName(Entry, u"auto"_s); });
+    Plan.AutomationRequested = IsAutomationRequested(Arguments);
     if (!Plan.AutomationRequested)
         return Plan;
 
@@ -388,4 +395,24 @@ bool RunCommandLineAutomation(const QStringList &Arguments)
         // Already in the log; the files after it stay for the next run.
     }
     return true;
+}
+
+int RunAutomationProgram(int &argc, char **argv)
+{
+    QCoreApplication Application(argc, argv);
+    QCoreApplication::setApplicationName(u"Pelicast"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(PELICAST_VERSION));
+    InitializeHelpers();
+
+    QTextStream Err(stderr);
+    try {
+        RunCommandLineAutomation(QCoreApplication::arguments().mid(1));
+        return 0;
+    } catch (const Exception &Error) {
+        // A log that cannot be created or an unusable operator: nothing has been sent.
+        Err << Translate("Ошибка") << ": " << Error.Message() << Qt::endl;
+    } catch (const std::exception &Error) {
+        Err << "Exception: " << Error.what() << Qt::endl;
+    }
+    return 1;
 }

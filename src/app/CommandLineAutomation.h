@@ -68,6 +68,14 @@ struct TAutomationPlan
     int SendError500Severity = -1;
 };
 
+// An "auto" switch (or a bare path) is on the command line (without the program path). Needs no
+// application object and reads no file but the paths' existence.
+bool IsAutomationRequested(const QStringList &Arguments);
+
+// The program without a window: an application object without widgets, the automation, the exit code
+// (0 when the run ended normally, 1 when the log could not be created or the operator is unusable).
+int RunAutomationProgram(int &argc, char **argv);
+
 // Reads the settings file (GetIniFileName()) only when automation is requested. Throws EInOutError
 // when the settings file exists but cannot be read.
 TAutomationPlan PlanCommandLineAutomation(const QStringList &Arguments);

@@ -1,40 +1,19 @@
 // pelicast: the program. A command line with an "auto" switch runs the headless automation and ends;
-// the window of the program is started otherwise.
+// the window of the program opens otherwise.
 
 #include "app/CommandLineAutomation.h"
-#include "core/Platform.h"
-#include "core/Startup.h"
+#include "ui/WindowProgram.h"
 
-#include <QCoreApplication>
-#include <QTextStream>
-
-#include <exception>
-
-using namespace Qt::Literals::StringLiterals;
+#include <QString>
+#include <QStringList>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication Application(argc, argv);
-    QCoreApplication::setApplicationName(u"Pelicast"_s);
-    QCoreApplication::setApplicationVersion(QStringLiteral(PELICAST_VERSION));
-    InitializeHelpers();
-
-    QTextStream Err(stderr);
-    try {
-        if (RunCommandLineAutomation(QCoreApplication::arguments().mid(1)))
-            return 0;
-    } catch (const Exception &Error) {
-        // A log that cannot be created or an unusable operator: nothing has been sent.
-        Err << Translate("Ошибка") << ": " << Error.Message() << Qt::endl;
-        return 1;
-    } catch (const std::exception &Error) {
-        Err << "Exception: " << Error.what() << Qt::endl;
-        return 1;
-    }
-
-    // The window comes later; until then only the automation can run.
-    Err << Translate("Использование: pelicast -auto:<папка> [-autolog:<папка или файл>] [-autocopy[:<папка>]] "
-                     "[-autodelete] [-login:<логин> -password:<пароль>] [-address:<отправитель>]")
-        << Qt::endl;
-    return 2;
+    // The switches decide which application object the program needs, so they are read before any exists.
+    QStringList Arguments;
+    for (int I = 1; I < argc; ++I)
+        Arguments.append(QString::fromLocal8Bit(argv[I]));
+    if (IsAutomationRequested(Arguments))
+        return RunAutomationProgram(argc, argv);
+    return RunWindowProgram(argc, argv);
 }

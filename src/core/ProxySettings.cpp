@@ -21,8 +21,57 @@ std::unique_ptr<TProxySettings> &SharedProxySettings()
 
 } // namespace
 
+bool TProxySettings::UseProxy() const
+{
+    const std::lock_guard Lock(FMutex);
+    return FUseProxy;
+}
+
+void TProxySettings::SetUseProxy(bool Value)
+{
+    const std::lock_guard Lock(FMutex);
+    FUseProxy = Value;
+}
+
+QString TProxySettings::StoredProxy() const
+{
+    const std::lock_guard Lock(FMutex);
+    return FProxy;
+}
+
+QString TProxySettings::StoredProxyUserName() const
+{
+    const std::lock_guard Lock(FMutex);
+    return FProxyUserName;
+}
+
+QString TProxySettings::StoredProxyPassword() const
+{
+    const std::lock_guard Lock(FMutex);
+    return FProxyPassword;
+}
+
+void TProxySettings::SetProxy(const QString &Value)
+{
+    const std::lock_guard Lock(FMutex);
+    FProxy = Value;
+}
+
+void TProxySettings::SetProxyUserName(const QString &Value)
+{
+    const std::lock_guard Lock(FMutex);
+    FProxyUserName = Value;
+}
+
+void TProxySettings::SetProxyPassword(const QString &Value)
+{
+    const std::lock_guard Lock(FMutex);
+    FProxyPassword = Value;
+}
+
 QString TProxySettings::Proxy() const
 {
+    const std::lock_guard Lock(FMutex);
     return FUseProxy && !IsBlank(FProxy) ? FProxy : QString();
 }
 
@@ -33,11 +82,13 @@ bool TProxySettings::CredentialsUsable() const
 
 QString TProxySettings::ProxyUserName() const
 {
+    const std::lock_guard Lock(FMutex);
     return CredentialsUsable() ? FProxyUserName : QString();
 }
 
 QString TProxySettings::ProxyPassword() const
 {
+    const std::lock_guard Lock(FMutex);
     return CredentialsUsable() ? FProxyPassword : QString();
 }
 
@@ -49,10 +100,15 @@ void TProxySettings::LoadFromIniFile(TIniFile *IniFile)
         IniFile = OwnFile.get();
     }
     namespace K = SettingsKeys;
-    FUseProxy = IniFile->ReadBool(K::SectionSettings, K::UseProxy, K::DefaultUseProxy);
-    FProxy = IniFile->ReadString(K::SectionSettings, K::Proxy);
-    FProxyUserName = IniFile->ReadString(K::SectionSettings, K::ProxyUser);
-    FProxyPassword = IniFile->ReadString(K::SectionSettings, K::ProxyPassword);
+    const bool UseProxy = IniFile->ReadBool(K::SectionSettings, K::UseProxy, K::DefaultUseProxy);
+    const QString Proxy = IniFile->ReadString(K::SectionSettings, K::Proxy);
+    const QString UserName = IniFile->ReadString(K::SectionSettings, K::ProxyUser);
+    const QString Password = IniFile->ReadString(K::SectionSettings, K::ProxyPassword);
+    const std::lock_guard Lock(FMutex);
+    FUseProxy = UseProxy;
+    FProxy = Proxy;
+    FProxyUserName = UserName;
+    FProxyPassword = Password;
 }
 
 void TProxySettings::SaveToIniFile(TIniFile *IniFile)
@@ -63,10 +119,13 @@ void TProxySettings::SaveToIniFile(TIniFile *IniFile)
         IniFile = OwnFile.get();
     }
     namespace K = SettingsKeys;
-    IniFile->WriteBool(K::SectionSettings, K::UseProxy, FUseProxy);
-    IniFile->WriteString(K::SectionSettings, K::Proxy, FProxy);
-    IniFile->WriteString(K::SectionSettings, K::ProxyUser, FProxyUserName);
-    IniFile->WriteString(K::SectionSettings, K::ProxyPassword, FProxyPassword);
+    {
+        const std::lock_guard Lock(FMutex);
+        IniFile->WriteBool(K::SectionSettings, K::UseProxy, FUseProxy);
+        IniFile->WriteString(K::SectionSettings, K::Proxy, FProxy);
+        IniFile->WriteString(K::SectionSettings, K::ProxyUser, FProxyUserName);
+        IniFile->WriteString(K::SectionSettings, K::ProxyPassword, FProxyPassword);
+    }
     if (OwnFile)
         OwnFile->UpdateFile();
 }

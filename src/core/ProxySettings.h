@@ -2,16 +2,20 @@
 
 #include <QString>
 
+#include <mutex>
+
 class TIniFile;
 
 // The proxy server all network traffic of the program goes through. The properties are what clients
 // read: they never show credentials without an address, nor an address while the proxy is switched off.
-// The stored texts are returned as they are, untrimmed.
+// The stored texts are returned as they are, untrimmed. Any thread may read or write it: the user-interface
+// thread edits it, and a mailing's worker answers the proxy question through it; a lock keeps each value
+// whole.
 class TProxySettings
 {
 public:
-    bool UseProxy() const { return FUseProxy; }
-    void SetUseProxy(bool Value) { FUseProxy = Value; }
+    bool UseProxy() const;
+    void SetUseProxy(bool Value);
 
     // FProxy when the proxy is on and FProxy is not blank; otherwise empty.
     QString Proxy() const;
@@ -21,12 +25,12 @@ public:
     QString ProxyPassword() const;
 
     // The stored values as entered, for the dialog that edits them.
-    const QString &StoredProxy() const { return FProxy; }
-    const QString &StoredProxyUserName() const { return FProxyUserName; }
-    const QString &StoredProxyPassword() const { return FProxyPassword; }
-    void SetProxy(const QString &Value) { FProxy = Value; }
-    void SetProxyUserName(const QString &Value) { FProxyUserName = Value; }
-    void SetProxyPassword(const QString &Value) { FProxyPassword = Value; }
+    QString StoredProxy() const;
+    QString StoredProxyUserName() const;
+    QString StoredProxyPassword() const;
+    void SetProxy(const QString &Value);
+    void SetProxyUserName(const QString &Value);
+    void SetProxyPassword(const QString &Value);
 
     // Read or write the four keys in the given settings file. Without one, the settings file
     // (GetIniFileName()) is opened for the call; saving then writes it to disk at once. Errors of the
@@ -35,8 +39,9 @@ public:
     void SaveToIniFile(TIniFile *IniFile = nullptr);
 
 private:
-    bool CredentialsUsable() const;
+    bool CredentialsUsable() const; // with FMutex held
 
+    mutable std::mutex FMutex;
     bool FUseProxy = false;
     QString FProxy;
     QString FProxyUserName;

@@ -25,6 +25,10 @@ inline const QString NewVersion = u"NewVersion"_s; // "dd.MM.yyyy"
 // The release date of this build; also taken when the stored value is blank.
 inline const QString DefaultNewVersion = u"01.10.2013"_s;
 
+// [Settings]: the language of the window, "ru" (the default) or "en".
+inline const QString Language = u"Language"_s;
+inline const QString DefaultLanguage = u"ru"_s;
+
 // [Settings]: the gateway account.
 inline const QString GatewayUser = u"GatewayUser"_s;
 inline const QString GatewayPassword = u"GatewayPassword"_s; // plain text

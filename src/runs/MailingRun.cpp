@@ -199,13 +199,8 @@ void TMailingRun::RunMailing(TProgressReporter *Progress)
     if (FStopSending)
         return;
     TContactGroups &Groups = FContext.Groups;
-    const TOnExit Closing([&] {
-        try {
-            Groups.tblCustomersGrid().Refresh();
-        } catch (const Exception &) {
-        }
-        RefreshBalance(FContext);
-    });
+    // The grid's view is refreshed by StartMailing once the work has ended, on its own thread.
+    const TOnExit Closing([&] { RefreshBalance(FContext); });
     Groups.tblCustomers().Refresh();
     FBlackList.LoadBlackList(Groups.tblCustomers().Database());
     if (FSendMessagesPacket && SendPacketRun(Progress) == TPacketOutcome::Finished)

@@ -79,6 +79,7 @@ void TStatusUpdate::StartStatusUpdate()
         Result = FContext.ProgressHost->Run(Work, [this] { StopStatusUpdate(); });
     if (!Result)
         Work(nullptr);
+    ShowStatusColumnsInGrid();
 }
 
 void TStatusUpdate::StopStatusUpdate()
@@ -90,6 +91,7 @@ void TStatusUpdate::StopStatusUpdate()
 void TStatusUpdate::UpdateDeliveryStatus(TProgressReporter *Progress)
 {
     FStopSending = false;
+    FStatusColumnsToShow.clear();
     TContactGroups &Groups = FContext.Groups;
     TTableView &View = Groups.tblCustomers();
     QString PacketId = ReadPacketId(View.Database(), Groups.CurrentTableName());
@@ -111,7 +113,7 @@ void TStatusUpdate::UpdateDeliveryStatus(TProgressReporter *Progress)
     if (FStopSending)
         return;
     View.Refresh();
-    const TOnExit Closing([&] { ShowStatusColumnsAndBalance(PacketId); });
+    const TOnExit Closing([&] { NoteStatusColumnsAndRefreshBalance(PacketId); });
     if (PacketId == u"0"_s)
         return;
     if (!PacketId.isEmpty()) {
@@ -275,19 +277,27 @@ void TStatusUpdate::QueryEachMessage(TProgressReporter *Progress)
     }
 }
 
-void TStatusUpdate::ShowStatusColumnsAndBalance(const QString &PacketId)
+void TStatusUpdate::NoteStatusColumnsAndRefreshBalance(const QString &PacketId)
+{
+    FStatusColumnsToShow = PacketId.isEmpty() ? u"DeliveredString"_s : u"DeliveredString;SendError"_s;
+    if (!PacketId.isEmpty())
+        RefreshBalance(FContext);
+}
+
+void TStatusUpdate::ShowStatusColumnsInGrid()
 {
     TContactGroups &Groups = FContext.Groups;
     try {
         Groups.tblCustomersGrid().Refresh();
     } catch (const Exception &) {
+        // The grid shows what it read last; the values are written all the same.
     }
+    if (FStatusColumnsToShow.isEmpty())
+        return;
     try {
         const TIniFile Ini(GetIniFileName());
-        ShowStatusColumns(Groups, PacketId.isEmpty() ? u"DeliveredString"_s : u"DeliveredString;SendError"_s, Ini);
+        ShowStatusColumns(Groups, FStatusColumnsToShow, Ini);
     } catch (const Exception &) {
         // The columns stay as they are; the values are written all the same.
     }
-    if (!PacketId.isEmpty())
-        RefreshBalance(FContext);
 }

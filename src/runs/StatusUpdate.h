@@ -21,8 +21,11 @@ public:
     TStatusUpdate &operator=(const TStatusUpdate &) = delete;
 
     // What the button does: stops a run or an update in progress, otherwise checks and runs the update.
+    // Called on the user-interface thread; once the work has ended, it refreshes the grid's view and shows
+    // the status columns there.
     void StartStatusUpdate();
-    // The work of the progress window, and its stop action.
+    // The work of the progress window (on its worker thread), and its stop action. The work never touches
+    // the grid's view or columns: it leaves the columns to show in StatusColumnsToShow().
     void UpdateDeliveryStatus(TProgressReporter *Progress);
     void StopStatusUpdate();
 
@@ -32,9 +35,14 @@ public:
     // transactions. Malformed lines are skipped; a blank line ends the work. Returns the rows written.
     qint64 ApplyStatistics(const QStringList &Lines);
 
+    // The status columns the last update asked to show ("DeliveredString", or with "SendError" after a
+    // packet); empty when it wrote nothing. ShowStatusColumnsInGrid shows them on the calling thread.
+    const QString &StatusColumnsToShow() const { return FStatusColumnsToShow; }
+    void ShowStatusColumnsInGrid();
+
 private:
     void QueryEachMessage(TProgressReporter *Progress);
-    void ShowStatusColumnsAndBalance(const QString &PacketId);
+    void NoteStatusColumnsAndRefreshBalance(const QString &PacketId);
 
     TRunContext &FContext;
     TMailingRun &FMailing;
@@ -43,4 +51,5 @@ private:
     std::atomic<bool> &FStopSending;
     // Set when the update was ended by a final error, so that the closing steps still run.
     bool FEnded = false;
+    QString FStatusColumnsToShow;
 };

@@ -9,18 +9,21 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-TProxySettings Make(bool UseProxy, const QString &Proxy, const QString &UserName, const QString &Password)
+// Settings objects hold a lock, so they live on the heap here.
+std::unique_ptr<TProxySettings> Make(bool UseProxy, const QString &Proxy, const QString &UserName,
+                                     const QString &Password)
 {
-    TProxySettings Settings;
-    Settings.SetUseProxy(UseProxy);
-    Settings.SetProxy(Proxy);
-    Settings.SetProxyUserName(UserName);
-    Settings.SetProxyPassword(Password);
+    auto Settings = std::make_unique<TProxySettings>();
+    Settings->SetUseProxy(UseProxy);
+    Settings->SetProxy(Proxy);
+    Settings->SetProxyUserName(UserName);
+    Settings->SetProxyPassword(Password);
     return Settings;
 }
 
@@ -45,7 +48,8 @@ TEST(ProxySettingsTest, PropertiesShowOnlyUsableValues)
     };
     for (const auto &Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        const TProxySettings Settings = Make(Case.UseProxy, Case.Proxy, Case.UserName, Case.Password);
+        const auto SettingsObject = Make(Case.UseProxy, Case.Proxy, Case.UserName, Case.Password);
+        const TProxySettings &Settings = *SettingsObject;
         EXPECT_EQ(Settings.UseProxy(), Case.UseProxy);
         EXPECT_EQ(Settings.Proxy(), Case.ExpectedProxy);
         EXPECT_EQ(Settings.ProxyUserName(), Case.ExpectedUserName);
@@ -64,7 +68,7 @@ TEST(ProxySettingsTest, SavedKeysLoadBackIntoAnotherObject)
     {
         TIniFile Ini(FileName);
         Ini.WriteString(u"Settings"_s, u"GatewayUser"_s, u"keep me"_s);
-        Make(true, u"прокси.example:8080"_s, u"пользователь"_s, u"p=a;ss"_s).SaveToIniFile(&Ini);
+        Make(true, u"прокси.example:8080"_s, u"пользователь"_s, u"p=a;ss"_s)->SaveToIniFile(&Ini);
         // With a file given, writing it is the caller's business.
         EXPECT_FALSE(QFile::exists(FileName));
         Ini.UpdateFile();
@@ -74,7 +78,8 @@ TEST(ProxySettingsTest, SavedKeysLoadBackIntoAnotherObject)
     EXPECT_EQ(Ini.ReadString(u"Settings"_s, u"ProxyUser"_s), u"пользователь"_s);
     EXPECT_EQ(Ini.ReadString(u"Settings"_s, u"GatewayUser"_s), u"keep me"_s);
 
-    TProxySettings Loaded = Make(false, u"old:1"_s, u"old"_s, u"old"_s);
+    const std::unique_ptr<TProxySettings> LoadedObject = Make(false, u"old:1"_s, u"old"_s, u"old"_s);
+    TProxySettings &Loaded = *LoadedObject;
     Loaded.LoadFromIniFile(&Ini);
     EXPECT_TRUE(Loaded.UseProxy());
     EXPECT_EQ(Loaded.Proxy(), u"прокси.example:8080"_s);

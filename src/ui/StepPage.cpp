@@ -1,0 +1,40 @@
+#include "ui/StepPage.h"
+
+#include "app/StepNavigator.h"
+
+TStepPage::TStepPage(int Page, QWidget *Parent)
+    : QWidget(Parent)
+    , FPage(Page)
+{
+}
+
+QString TStepPage::HeaderTitle() const
+{
+    return TStepNavigator::HeaderTitle(FPage);
+}
+
+QString TStepPage::HeaderDescription() const
+{
+    return TStepNavigator::HeaderDescription(FPage);
+}
+
+int TStepPage::StatusPanel3Width() const
+{
+    return TStepNavigator::StatusPanel3Width(FPage);
+}
+
+TContactsPage::TContactsPage(std::function<bool()> BlackListCurrent, QWidget *Parent)
+    : TStepPage(TStepNavigator::ContactsPage, Parent)
+    , FBlackListCurrent(std::move(BlackListCurrent))
+{
+}
+
+QString TContactsPage::HeaderTitle() const
+{
+    return TStepNavigator::HeaderTitle(Page(), FBlackListCurrent && FBlackListCurrent());
+}
+
+QString TContactsPage::HeaderDescription() const
+{
+    return TStepNavigator::HeaderDescription(Page(), FBlackListCurrent && FBlackListCurrent());
+}

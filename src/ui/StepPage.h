@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// A page of the main window: its header texts, and the width the status bar's third panel takes while it
+// is shown. The pages of the contacts, the message, the mailing and the automation fill themselves in.
+//
+// Threads: user-interface thread only.
+class TStepPage : public QWidget
+{
+public:
+    TStepPage(int Page, QWidget *Parent = nullptr);
+
+    int Page() const { return FPage; }
+    virtual QString HeaderTitle() const;
+    virtual QString HeaderDescription() const;
+    int StatusPanel3Width() const;
+    // The page is about to be shown.
+    virtual void PageShown() {}
+
+private:
+    int FPage;
+};
+
+// The contacts page; its header names the black list while that is the current group.
+class TContactsPage : public TStepPage
+{
+public:
+    explicit TContactsPage(std::function<bool()> BlackListCurrent, QWidget *Parent = nullptr);
+
+    QString HeaderTitle() const override;
+    QString HeaderDescription() const override;
+
+private:
+    std::function<bool()> FBlackListCurrent;
+};
