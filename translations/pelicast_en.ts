@@ -3,5 +3,1543 @@
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
     <name>Pelicast</name>
+    <message>
+        <location filename="../src/app/AboutInfo.cpp" line="36"/>
+        <source>Программа выпущена:</source>
+        <translation>Released:</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AboutInfo.cpp" line="39"/>
+        <source>Сайт:</source>
+        <translation>Website:</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AboutInfo.cpp" line="48"/>
+        <source>Поддержка:</source>
+        <translation>Support:</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AboutInfo.cpp" line="49"/>
+        <source>Продажи:</source>
+        <translation>Sales:</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AboutInfo.cpp" line="50"/>
+        <source>Телефон:</source>
+        <translation>Phone:</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AccountWizard.cpp" line="60"/>
+        <source>Далее &gt;</source>
+        <translation>Next &gt;</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AccountWizard.cpp" line="65"/>
+        <source>Готово</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AccountWizard.cpp" line="163"/>
+        <source>Доброе утро!</source>
+        <translation>Good morning!</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AccountWizard.cpp" line="165"/>
+        <source>Добрый день!</source>
+        <translation>Good afternoon!</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AccountWizard.cpp" line="167"/>
+        <source>Добрый вечер!</source>
+        <translation>Good evening!</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AccountWizard.cpp" line="168"/>
+        <source>Доброй ночи!</source>
+        <translation>Good night!</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AccountWizard.cpp" line="173"/>
+        <source>Это мы, команда</source>
+        <translation>This is the team of</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AccountWizard.cpp" line="181"/>
+        <source>Будем рады познакомиться! :-)</source>
+        <translation>Looking forward to meeting you! :-)</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AccountWizard.cpp" line="182"/>
+        <source>Рады познакомиться, %s! :-)</source>
+        <translation>Nice to meet you, %s! :-)</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AccountWizard.cpp" line="217"/>
+        <source>Введите правильный адрес электронной почты</source>
+        <translation>Enter a valid e-mail address</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AccountWizard.cpp" line="219"/>
+        <source>Введите от 6 до 15 латинских букв или цифр в логине</source>
+        <translation>Enter 6 to 15 Latin letters or digits for the login</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AccountWizard.cpp" line="221"/>
+        <source>Введите от 6 до 15 латинских символов или цифр в пароле</source>
+        <translation>Enter 6 to 15 Latin characters or digits for the password</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AccountWizard.cpp" line="223"/>
+        <source>Введите одинаковые пароли</source>
+        <translation>Enter the same password twice</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AccountWizard.cpp" line="225"/>
+        <source>Введите правильный номер мобильного телефона</source>
+        <translation>Enter a valid mobile phone number</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AppState.cpp" line="66"/>
+        <source>Логин:</source>
+        <translation>Login:</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AppState.cpp" line="71"/>
+        <source>Выйти</source>
+        <translation>Log out</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AppState.cpp" line="76"/>
+        <source>Войти</source>
+        <translation>Log in</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AppState.cpp" line="86"/>
+        <source>Зарегистрироваться</source>
+        <translation>Register</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AppState.cpp" line="91"/>
+        <source>Баланс:</source>
+        <translation>Balance:</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AppState.cpp" line="96"/>
+        <source>руб.</source>
+        <translation>RUB</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AppState.cpp" line="101"/>
+        <source>Обновить баланс</source>
+        <translation>Refresh balance</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AppState.cpp" line="106"/>
+        <source>Пополнить баланс</source>
+        <translation>Top up balance</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AppState.cpp" line="111"/>
+        <source>Открывается сайт для пополнения баланса</source>
+        <translation>Opening the balance top-up website</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AppState.cpp" line="260"/>
+        <source>Тариф:</source>
+        <translation>Rate:</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AppState.cpp" line="261"/>
+        <source>руб. за СМС</source>
+        <translation>RUB per SMS</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AppState.cpp" line="276"/>
+        <source>Для продолжения работы с программой необходимо скачать новую версию.&#xd;
+Вы хотите открыть страницу для скачивания новой версии программы?</source>
+        <translation>To continue using the program, you need to download a new version.&#xd;
+Do you want to open the download page for the new version of the program?</translation>
+    </message>
+    <message>
+        <location filename="../src/app/AppState.cpp" line="302"/>
+        <source>Подтверждение</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <location filename="../src/app/CommandLineAutomation.cpp" line="103"/>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <location filename="../src/app/CommandLineAutomation.cpp" line="369"/>
+        <source>Подключение к устройству</source>
+        <translation>Connecting to the device</translation>
+    </message>
+    <message>
+        <location filename="../src/app/CommandLineAutomation.cpp" line="371"/>
+        <source>Подключение к устройству прошло успешно</source>
+        <translation>Connected to the device successfully</translation>
+    </message>
+    <message>
+        <location filename="../src/app/CommandLineAutomation.cpp" line="373"/>
+        <source>Подключение к интернет-шлюзу</source>
+        <translation>Connecting to the internet gateway</translation>
+    </message>
+    <message>
+        <location filename="../src/app/CommandLineAutomation.cpp" line="375"/>
+        <source>Подключение к интернет-шлюзу прошло успешно</source>
+        <translation>Connected to the internet gateway successfully</translation>
+    </message>
+    <message>
+        <location filename="../src/app/CommandLineAutomation.cpp" line="385"/>
+        <source>Нулевой баланс&#xd;
+Пополните баланс и выполните рассылку.</source>
+        <translation>Zero balance&#xd;
+Top up your balance and run the mailing.</translation>
+    </message>
+    <message>
+        <location filename="../src/app/FolderAutomation.cpp" line="51"/>
+        <source>Автоматизация</source>
+        <translation>Automation</translation>
+    </message>
+    <message>
+        <location filename="../src/app/FolderAutomation.cpp" line="56"/>
+        <source>Сделайте необходимые настройки и нажмите кнопку &quot;Старт&quot;.</source>
+        <translation>Make the necessary settings and click &quot;Start&quot;.</translation>
+    </message>
+    <message>
+        <location filename="../src/app/FolderAutomation.cpp" line="57"/>
+        <source>Подробности смотрите в справке.</source>
+        <translation>See Help for details.</translation>
+    </message>
+    <message>
+        <location filename="../src/app/FolderAutomation.cpp" line="62"/>
+        <source>Что сейчас происходит (последние 500 событий):</source>
+        <translation>What is happening now (last 500 events):</translation>
+    </message>
+    <message>
+        <location filename="../src/app/FolderAutomation.cpp" line="139"/>
+        <source>Автоматизация закончена</source>
+        <translation>Automation finished</translation>
+    </message>
+    <message>
+        <location filename="../src/app/FolderAutomation.cpp" line="154"/>
+        <source>Сканер запущен</source>
+        <translation>Scanner started</translation>
+    </message>
+    <message>
+        <location filename="../src/app/FolderAutomation.cpp" line="155"/>
+        <source>Автоматизация запущена</source>
+        <translation>Automation started</translation>
+    </message>
+    <message>
+        <location filename="../src/app/FolderAutomation.cpp" line="171"/>
+        <source>Сканер остановлен</source>
+        <translation>Scanner stopped</translation>
+    </message>
+    <message>
+        <location filename="../src/app/FolderAutomation.cpp" line="193"/>
+        <source>Автоматизация остановлена</source>
+        <translation>Automation stopped</translation>
+    </message>
+    <message>
+        <location filename="../src/app/GatewayLogin.cpp" line="98"/>
+        <source>После проверки менеджером ваши логин и пароль будут отправлены письмом по электронной почте на адрес &quot;%s&quot;.</source>
+        <translation>After a manager has checked your request, your login and password will be e-mailed to &quot;%s&quot;.</translation>
+    </message>
+    <message>
+        <location filename="../src/app/GatewayLogin.cpp" line="255"/>
+        <source>Добавление адреса отправителя</source>
+        <translation>Add sender address</translation>
+    </message>
+    <message>
+        <location filename="../src/app/GatewayLogin.cpp" line="260"/>
+        <source>В адресе отправителя может быть до 11 латинских символов или до 15 цифр. Адрес будет отправлен модератору для проверки.</source>
+        <translation>A sender address can contain up to 11 Latin characters or up to 15 digits. The address will be sent to a moderator for review.</translation>
+    </message>
+    <message>
+        <location filename="../src/app/GatewayLogin.cpp" line="266"/>
+        <source>Адрес:</source>
+        <translation>Address:</translation>
+    </message>
+    <message>
+        <location filename="../src/app/GatewayLogin.cpp" line="272"/>
+        <source>Адрес должен быть задан!</source>
+        <translation>The address must be specified!</translation>
+    </message>
+    <message>
+        <location filename="../src/app/GatewayLogin.cpp" line="273"/>
+        <source>Адрес задан неверно!&#xd;
+В адресе может быть до 11 латинских символов (за исключением ~&quot;'`^#{}[]|\ и + в начале) или до 15 цифр.</source>
+        <translation>The address is invalid!&#xd;
+An address can contain up to 11 Latin characters (except ~&quot;'`^#{}[]|\ and a leading +) or up to 15 digits.</translation>
+    </message>
+    <message>
+        <location filename="../src/app/GatewayLogin.cpp" line="278"/>
+        <source>Для номера телефона в качестве адреса вместо телефонного кода страны используйте 8 в начале номера, например, 89001234567.</source>
+        <translation>To use a phone number as the address, start it with 8 instead of the country code, for example, 89001234567.</translation>
+    </message>
+    <message>
+        <location filename="../src/app/GatewayLogin.cpp" line="313"/>
+        <source>Адрес &quot;%s&quot; отправлен модератору для проверки. Когда он будет добавлен или отклонен, вы получите письмо по электронной почте.</source>
+        <translation>The address &quot;%s&quot; has been sent to a moderator for review. You will receive an e-mail when it is added or rejected.</translation>
+    </message>
+    <message>
+        <location filename="../src/app/OperatorEnvironment.cpp" line="61"/>
+        <source>Оператор не настроен: сообщения уходят в песочницу (%1), настоящие СМС не отправляются.</source>
+        <translation>No operator is configured: messages go to the sandbox (%1), no real SMS are sent.</translation>
+    </message>
+    <message>
+        <location filename="../src/app/ProxyQuestion.cpp" line="13"/>
+        <source>Вы используете прокси-сервер?</source>
+        <translation>Are you using a proxy server?</translation>
+    </message>
+    <message>
+        <location filename="../src/app/StepNavigator.cpp" line="8"/>
+        <source>&amp;Контакты</source>
+        <translation>&amp;Contacts</translation>
+    </message>
+    <message>
+        <location filename="../src/app/StepNavigator.cpp" line="9"/>
+        <source>&amp;Сообщение</source>
+        <translation>&amp;Message</translation>
+    </message>
+    <message>
+        <location filename="../src/app/StepNavigator.cpp" line="10"/>
+        <source>&amp;Предпросмотр</source>
+        <translation>&amp;Preview</translation>
+    </message>
+    <message>
+        <location filename="../src/app/StepNavigator.cpp" line="11"/>
+        <source>&amp;Настройки</source>
+        <translation>&amp;Settings</translation>
+    </message>
+    <message>
+        <location filename="../src/app/StepNavigator.cpp" line="12"/>
+        <source>&amp;Рассылка</source>
+        <translation>Ma&amp;iling</translation>
+    </message>
+    <message>
+        <location filename="../src/app/StepNavigator.cpp" line="13"/>
+        <source>&amp;Автоматизация</source>
+        <translation>Au&amp;tomation</translation>
+    </message>
+    <message>
+        <location filename="../src/app/StepNavigator.cpp" line="14"/>
+        <source>Спра&amp;вка</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <location filename="../src/app/StepNavigator.cpp" line="15"/>
+        <source>&amp;О программе</source>
+        <translation>&amp;About</translation>
+    </message>
+    <message>
+        <location filename="../src/app/StepNavigator.cpp" line="80"/>
+        <source>Список контактов</source>
+        <translation>Contact list</translation>
+    </message>
+    <message>
+        <location filename="../src/app/StepNavigator.cpp" line="80"/>
+        <source>Черный список контактов</source>
+        <translation>Contact black list</translation>
+    </message>
+    <message>
+        <location filename="../src/app/StepNavigator.cpp" line="82"/>
+        <source>Ввод сообщения</source>
+        <translation>Message entry</translation>
+    </message>
+    <message>
+        <location filename="../src/app/StepNavigator.cpp" line="84"/>
+        <source>Проверка и рассылка сообщений</source>
+        <translation>Review and send out messages</translation>
+    </message>
+    <message>
+        <location filename="../src/app/StepNavigator.cpp" line="88"/>
+        <source>О программе</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <location filename="../src/app/StepNavigator.cpp" line="98"/>
+        <source>При рассылке номера из этого списка будут пропускаться.</source>
+        <translation>Numbers from this list will be skipped during mailings.</translation>
+    </message>
+    <message>
+        <location filename="../src/app/StepNavigator.cpp" line="99"/>
+        <source>Чтобы узнать, как импортировать данные из других программ, смотрите справку.</source>
+        <translation>To learn how to import data from other programs, see Help.</translation>
+    </message>
+    <message>
+        <location filename="../src/app/StepNavigator.cpp" line="101"/>
+        <source>Наберите текст сообщения, используя выражения ((B)), ((C)), ((D)) и так далее.</source>
+        <translation>Type the message text using the expressions ((B)), ((C)), ((D)) and so on.</translation>
+    </message>
+    <message>
+        <location filename="../src/app/StepNavigator.cpp" line="103"/>
+        <source>Проверьте, все ли в порядке.</source>
+        <translation>Check that everything is in order.</translation>
+    </message>
+    <message>
+        <location filename="../src/app/StepNavigator.cpp" line="104"/>
+        <source>Если все правильно, нажмите кнопку &quot;Разослать&quot;, чтобы начать рассылку.</source>
+        <translation>If everything is correct, click &quot;Send out&quot; to start the mailing.</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/MessageComposer.cpp" line="65"/>
+        <source>не менее</source>
+        <translation>at least</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/MessageComposer.cpp" line="66"/>
+        <source>Символов: %s, частей: %s</source>
+        <translation>Characters: %s, parts: %s</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/MessageComposer.cpp" line="210"/>
+        <source>СМС к отправке: %s</source>
+        <translation>SMS to send: %s</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/MessageComposer.cpp" line="256"/>
+        <source>Группа</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/MessageComposer.cpp" line="262"/>
+        <source>Контактов</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/MessageComposer.cpp" line="263"/>
+        <source>От кого</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/MessageComposer.cpp" line="285"/>
+        <source>После отправки сообщений с баланса будет списано: %s руб. (%s СМС x %s руб.)</source>
+        <translation>To be debited from the balance after sending: %s RUB (%s SMS x %s RUB)</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/MessageComposer.cpp" line="287"/>
+        <source>После отправки сообщений с баланса будет списано: %s СМС по тарифу</source>
+        <translation>To be debited from the balance after sending: %s SMS at your rate</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/MessageComposer.cpp" line="298"/>
+        <source>Хотя пакет сообщений будет передан быстро, отправка сообщений займет примерно %s мин с момента окончания передачи пакета.</source>
+        <translation>Although the message packet will be transferred quickly, sending the messages will take about %s min after the packet transfer is complete.</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/MessageComposer.cpp" line="305"/>
+        <source>Для примера сообщения используются данные текущего клиента.</source>
+        <translation>The example message uses the data of the current client.</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/MessageComposer.cpp" line="310"/>
+        <source>Подсчитать общее количество СМС к отправке</source>
+        <translation>Count the total number of SMS to send</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/MessageComposer.cpp" line="315"/>
+        <source>Длина одного СМС - 70 кириллических символов или 160 латинских.&#xd;
+Более длинные сообщения будут разбиты на несколько частей, каждая часть оплачивается как отдельное СМС. Длина одной части для кириллических СМС - 67 символов, для латинских - 153. Если сообщение формируется по шаблону, то длина каждого сообщения может быть разной.</source>
+        <translation>One SMS holds 70 Cyrillic or 160 Latin characters.&#xd;
+Longer messages are split into several parts, and each part is charged as a separate SMS. One part holds 67 characters for Cyrillic SMS and 153 for Latin SMS. If the message is built from a template, each message can have a different length.</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/MessageComposer.cpp" line="323"/>
+        <source>Транслитерация&#xd;
+(переписать латиницей, чтобы больше символов влезло в одно СМС)</source>
+        <translation>Transliteration&#xd;
+(rewrite in Latin letters to fit more characters into one SMS)</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/MessagePreview.cpp" line="21"/>
+        <source>Номер в черном списке; СМС отправляться не будет</source>
+        <translation>Number is in the black list; no SMS will be sent</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/MessagePreview.cpp" line="33"/>
+        <source>Полный текст всех сообщений</source>
+        <translation>Full text of all messages</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/SavedTemplates.cpp" line="67"/>
+        <source>Сохранить...</source>
+        <translation>Save...</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/SavedTemplates.cpp" line="72"/>
+        <source>Редактировать список...</source>
+        <translation>Edit list...</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/SavedTemplates.cpp" line="130"/>
+        <source>Список шаблонов:</source>
+        <translation>Template list:</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/SavedTemplates.cpp" line="189"/>
+        <source>Название шаблона:</source>
+        <translation>Template name:</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/SavedTemplates.cpp" line="194"/>
+        <source>Новый шаблон</source>
+        <translation>New template</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/SavedTemplates.cpp" line="199"/>
+        <source>Шаблон с таким названием уже существует. Переписать существующий шаблон?</source>
+        <translation>A template with this name already exists. Overwrite the existing template?</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/SavedTemplates.cpp" line="204"/>
+        <source>Все шаблоны должны иметь разные имена.</source>
+        <translation>All templates must have different names.</translation>
+    </message>
+    <message>
+        <location filename="../src/core/IniFile.cpp" line="82"/>
+        <source>Не удалось прочитать файл</source>
+        <translation>Could not read file</translation>
+    </message>
+    <message>
+        <location filename="../src/core/IniFile.cpp" line="270"/>
+        <source>Не удалось сохранить файл</source>
+        <translation>Could not save file</translation>
+    </message>
+    <message>
+        <location filename="../src/core/IniFile.cpp" line="274"/>
+        <source>Не удалось создать папку</source>
+        <translation>Could not create folder</translation>
+    </message>
+    <message>
+        <location filename="../src/core/Interaction.h" line="72"/>
+        <source>Информация</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <location filename="../src/core/Phone.cpp" line="69"/>
+        <source>+7 (Россия)&#xd;
++38 (Украина)</source>
+        <translation>+7 (Russia)&#xd;
++38 (Ukraine)</translation>
+    </message>
+    <message>
+        <location filename="../src/core/SettingsKeys.h" line="56"/>
+        <source>((D)), приглашаем Вас на распродажу - скидки до 50%!</source>
+        <translation>((D)), we invite you to our sale with discounts of up to 50%!</translation>
+    </message>
+    <message>
+        <location filename="../src/core/Validation.cpp" line="136"/>
+        <source>Дата задана неверно!</source>
+        <translation>The date is invalid!</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/CustApi.cpp" line="112"/>
+        <source>Невозможно подключиться к серверу</source>
+        <translation>Cannot connect to the server</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="140"/>
+        <source>Пустой логин&#xd;
+Если у вас нет логина, зарегистрируйтесь.</source>
+        <translation>Empty login&#xd;
+If you do not have a login, please register.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="176"/>
+        <source>Невозможно открыть файл %1</source>
+        <translation>Cannot open file %1</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="179"/>
+        <source>Невозможно сжать файл %1</source>
+        <translation>Cannot compress file %1</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="188"/>
+        <source>Невозможно прочитать файл %1</source>
+        <translation>Cannot read file %1</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="369"/>
+        <source>Ошибка распаковки данных</source>
+        <translation>Data decompression error</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="373"/>
+        <source>Невозможно создать файл %1</source>
+        <translation>Cannot create file %1</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="390"/>
+        <source>Невозможно записать файл %1</source>
+        <translation>Cannot write file %1</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/ZeqSmsGateway.cpp" line="231"/>
+        <source>Переполнение при вычислении срока жизни сообщения</source>
+        <translation>Overflow while calculating the message lifetime</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/ZeqSmsGateway.cpp" line="247"/>
+        <source>&quot;%1&quot; не является целым числом</source>
+        <translation>&quot;%1&quot; is not an integer</translation>
+    </message>
+    <message>
+        <location filename="../src/modem/GsmModem.cpp" line="234"/>
+        <source>неправильный номер телефона</source>
+        <translation>invalid phone number</translation>
+    </message>
+    <message>
+        <location filename="../src/modem/GsmModem.cpp" line="238"/>
+        <source>Нет ответа от модема</source>
+        <translation>No response from the modem</translation>
+    </message>
+    <message>
+        <location filename="../src/modem/ModemConnection.cpp" line="86"/>
+        <source>Подходящее устройство не найдено</source>
+        <translation>No suitable device found</translation>
+    </message>
+    <message>
+        <location filename="../src/modem/ModemConnection.cpp" line="378"/>
+        <source>Не найдено ни одного подходящего COM-порта</source>
+        <translation>No suitable COM port found</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/MailingRun.cpp" line="66"/>
+        <source>Рассылка по этой группе уже идет в другом экземпляре программы.</source>
+        <translation>A mailing to this group is already running in another instance of the program.</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/MailingRun.cpp" line="94"/>
+        <source>Отменить</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/MailingRun.cpp" line="129"/>
+        <source>После отправки сообщений с баланса будет списано %s руб.&#xd;
+Вы хотите начать рассылку?</source>
+        <translation>%s RUB will be debited from the balance after the messages are sent.&#xd;
+Do you want to start the mailing?</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/MailingRun.cpp" line="133"/>
+        <source>После отправки сообщений с баланса будет списано %s СМС по тарифу.&#xd;
+Вы хотите начать рассылку?</source>
+        <translation>%s SMS will be debited from the balance at your rate after the messages are sent.&#xd;
+Do you want to start the mailing?</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/MailingRun.cpp" line="155"/>
+        <source>Рассылка запланирована на</source>
+        <translation>Mailing scheduled for</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/MailingRun.cpp" line="166"/>
+        <source>До начала осталось</source>
+        <translation>Starts in</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/MailingRun.cpp" line="166"/>
+        <source>суток</source>
+        <translation>days</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/MailingRun.cpp" line="175"/>
+        <source>Рассылка сообщений</source>
+        <translation>Message mailing</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/MailingRun.cpp" line="241"/>
+        <source>Рассылка приостановлена.</source>
+        <translation>The mailing is paused.</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/MailingRun.cpp" line="270"/>
+        <source>Идет рассылка</source>
+        <translation>Mailing in progress</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/MailingRun.cpp" line="270"/>
+        <source>Рассылка</source>
+        <translation>Mailing</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/MailingRun.cpp" line="299"/>
+        <source>Рассылка остановлена пользователем</source>
+        <translation>Mailing stopped by the user</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/MailingRun.cpp" line="331"/>
+        <source>Невозможно создать файл</source>
+        <translation>Cannot create file</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/MailingRun.cpp" line="373"/>
+        <source>Ошибка записи в файл</source>
+        <translation>Error writing to file</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/MailingRun.cpp" line="432"/>
+        <source>Рассылка успешно выполнена.&#xd;
+Передано сообщений: %s, частей: %s.</source>
+        <translation>The mailing was completed successfully.&#xd;
+Messages transferred: %s, parts: %s.</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/MailingRun.cpp" line="437"/>
+        <source>Отправка сообщений займет примерно %s мин.</source>
+        <translation>Sending the messages will take about %s min.</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/MailingRun.cpp" line="438"/>
+        <source>Нажав кнопку &quot;Обновить статус&quot; на странице &quot;Контакты&quot;, можно будет проверить статус отправки и доставки сообщений.</source>
+        <translation>You can check the sending and delivery status of the messages by clicking &quot;Update status&quot; on the &quot;Contacts&quot; page.</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/MailingRun.cpp" line="446"/>
+        <source>Рассылка успешно выполнена.&#xd;
+Отправлено сообщений: %s, частей: %s.</source>
+        <translation>The mailing was completed successfully.&#xd;
+Messages sent: %s, parts: %s.</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/MailingRun.cpp" line="448"/>
+        <source>Нажав кнопку &quot;Обновить статус&quot; на странице &quot;Контакты&quot;, можно будет проверить статус доставки сообщений.</source>
+        <translation>You can check the delivery status of the messages by clicking &quot;Update status&quot; on the &quot;Contacts&quot; page.</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/RunSupport.cpp" line="79"/>
+        <source>Недостаточный баланс&#xd;
+Пополните баланс и выполните рассылку.</source>
+        <translation>Insufficient balance&#xd;
+Top up your balance and run the mailing.</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/RunTexts.cpp" line="23"/>
+        <source>До конца осталось</source>
+        <translation>Time left</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/SingleSms.cpp" line="37"/>
+        <source>Номер телефона должен быть задан!</source>
+        <translation>The phone number must be specified!</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/SingleSms.cpp" line="40"/>
+        <source>Номер телефона задан неверно!&#xd;
+Номер телефона должен быть задан в виде &quot;+79001234567&quot;.</source>
+        <translation>The phone number is invalid!&#xd;
+The phone number must be in the form &quot;+79001234567&quot;.</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/SingleSms.cpp" line="43"/>
+        <source>Текст сообщения должен быть задан!</source>
+        <translation>The message text must be specified!</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/SingleSms.cpp" line="72"/>
+        <source>Сообщение успешно отправлено.</source>
+        <translation>The message was sent successfully.</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/StatusUpdate.cpp" line="126"/>
+        <source>Идет обновление статуса</source>
+        <translation>Updating status</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/StatusUpdate.cpp" line="126"/>
+        <source>Обновление статуса</source>
+        <translation>Status update</translation>
+    </message>
+    <message>
+        <location filename="../src/runs/StatusUpdate.cpp" line="253"/>
+        <source>Обновление статуса приостановлено.</source>
+        <translation>The status update is paused.</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="189"/>
+        <source>Рассылка по файлу %s выполнена</source>
+        <translation>Mailing from file %s completed</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="190"/>
+        <source>Выполняется рассылка сообщений по файлу %s</source>
+        <translation>Sending messages from file %s</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="218"/>
+        <source>Файл %s еще записывается другой программой и будет обработан позже</source>
+        <translation>File %s is still being written by another program and will be processed later</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="221"/>
+        <source>Невозможно загрузить файл %s</source>
+        <translation>Cannot load file %s</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="238"/>
+        <source>Файл %s обрабатывается другой копией программы и будет обработан позже</source>
+        <translation>File %s is being processed by another copy of the program and will be processed later</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="244"/>
+        <source>Невозможно записать журнал рассылки %s</source>
+        <translation>Cannot write mailing journal %s</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="253"/>
+        <source>Строка 1 файла %s уже обработана ранее</source>
+        <translation>Line 1 of file %s has already been processed</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="255"/>
+        <source>Строки 1–%s файла %s уже обработаны ранее</source>
+        <translation>Lines 1–%s of file %s have already been processed</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="268"/>
+        <source>Формируется пакет сообщений</source>
+        <translation>Building the message packet</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="288"/>
+        <source>Невозможно записать файл пакета</source>
+        <translation>Cannot write the packet file</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="289"/>
+        <source>Передается пакет сообщений</source>
+        <translation>Transferring the message packet</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="294"/>
+        <source>Пакет сообщений передан успешно</source>
+        <translation>Message packet transferred successfully</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="300"/>
+        <source>Отправляем сообщения по одному</source>
+        <translation>Sending messages one by one</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="300"/>
+        <source>Пакет сообщений не передан</source>
+        <translation>Message packet not transferred</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="335"/>
+        <source>Отправляется сообщение на номер</source>
+        <translation>Sending a message to number</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="355"/>
+        <source>пробуем еще раз</source>
+        <translation>retrying</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="374"/>
+        <source>Сообщение отправлено успешно</source>
+        <translation>Message sent successfully</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="376"/>
+        <source>Сообщение не отправлено</source>
+        <translation>Message not sent</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/Sender.cpp" line="158"/>
+        <source>Пустое сообщение&#xd;
+Текст сообщения должен быть задан.</source>
+        <translation>Empty message&#xd;
+The message text must be specified.</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/Sender.cpp" line="160"/>
+        <source>Некорректный номер телефона получателя&#xd;
+Номер телефона должен быть задан в виде &quot;+79001234567&quot;.</source>
+        <translation>Invalid recipient phone number&#xd;
+The phone number must be in the form &quot;+79001234567&quot;.</translation>
+    </message>
+    <message>
+        <location filename="../src/store/BlackListSet.cpp" line="36"/>
+        <source>Повторный номер телефона в черном списке</source>
+        <translation>Duplicate phone number in the black list</translation>
+    </message>
+    <message>
+        <location filename="../src/store/ContactExport.cpp" line="51"/>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <location filename="../src/store/ContactExport.cpp" line="52"/>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <location filename="../src/store/ContactExport.cpp" line="305"/>
+        <source>Ошибка при записи в файл.</source>
+        <translation>Error writing to file.</translation>
+    </message>
+    <message>
+        <location filename="../src/store/ContactExport.cpp" line="310"/>
+        <source>Экспорт в Excel невозможен, так как программа Microsoft Excel не установлена. Если вы используете пакет OpenOffice, можно выполнить экспорт в CSV и открыть CSV файл с данными в программе OpenOffice Calc.</source>
+        <translation>Export to Excel is not possible because Microsoft Excel is not installed. If you use OpenOffice, you can export to CSV and open the CSV file in OpenOffice Calc.</translation>
+    </message>
+    <message>
+        <location filename="../src/store/ContactGroups.cpp" line="203"/>
+        <source>Все группы должны иметь разные названия.</source>
+        <translation>All groups must have different names.</translation>
+    </message>
+    <message>
+        <location filename="../src/store/ContactImport.cpp" line="100"/>
+        <source>Телефон</source>
+        <translation>Phone</translation>
+    </message>
+    <message>
+        <location filename="../src/store/ContactImport.cpp" line="102"/>
+        <source>Дата добавления</source>
+        <translation>Date added</translation>
+    </message>
+    <message>
+        <location filename="../src/store/ContactImport.cpp" line="103"/>
+        <source>Причина</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <location filename="../src/store/ContactImport.cpp" line="106"/>
+        <source>День рождения</source>
+        <translation>Birthday</translation>
+    </message>
+    <message>
+        <location filename="../src/store/ContactImport.cpp" line="113"/>
+        <source>Поле</source>
+        <translation>Field</translation>
+    </message>
+    <message>
+        <location filename="../src/store/ContactImport.cpp" line="128"/>
+        <source>Не импортировано дублирующихся номеров: %s.</source>
+        <translation>Duplicate numbers not imported: %s.</translation>
+    </message>
+    <message>
+        <location filename="../src/store/ContactImport.cpp" line="130"/>
+        <source>Не все данные были импортированы, так как некоторые значения не соответствуют формату колонок или соответствующие им колонки не найдены.</source>
+        <translation>Not all data was imported because some values do not match the column format or their columns were not found.</translation>
+    </message>
+    <message>
+        <location filename="../src/store/ContactImport.cpp" line="137"/>
+        <source>В этой группе уже есть данные. При импорте все эти данные будут безвозвратно утеряны. Вы хотите удалить все старые данные и добавить новые?</source>
+        <translation>This group already contains data. Importing will irretrievably delete all of it. Do you want to delete all the old data and add the new data?</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="260"/>
+        <source>Не удалось открыть базу данных</source>
+        <translation>Could not open the database</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="302"/>
+        <source>Файл базы данных не найден</source>
+        <translation>Database file not found</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="317"/>
+        <source>Открытие базы данных отменено</source>
+        <translation>Opening the database was cancelled</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="320"/>
+        <source>База данных удалена для создания новой</source>
+        <translation>The database was deleted to create a new one</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="331"/>
+        <source>Файл базы данных уже существует</source>
+        <translation>Database file already exists</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="335"/>
+        <source>Не удалось создать базу данных</source>
+        <translation>Could not create the database</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="517"/>
+        <source>Не удалось создать файл</source>
+        <translation>Could not create file</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="531"/>
+        <source>Не удалось записать файл</source>
+        <translation>Could not write file</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="551"/>
+        <source>База данных открыта другой копией программы; закройте ее и повторите попытку</source>
+        <translation>The database is open in another copy of the program; close it and try again</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="553"/>
+        <source>Не удалось заменить файл базы данных</source>
+        <translation>Could not replace the database file</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterCompiler.cpp" line="499"/>
+        <source>Ошибка в выражении фильтра</source>
+        <translation>Error in the filter expression</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterExpression.cpp" line="62"/>
+        <source>ДА</source>
+        <translation>YES</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterExpression.cpp" line="63"/>
+        <source>НЕТ</source>
+        <translation>NO</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterExpression.cpp" line="148"/>
+        <source>День рождения сегодня</source>
+        <translation>Birthday today</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterExpression.cpp" line="151"/>
+        <source>День рождения в этом месяце</source>
+        <translation>Birthday this month</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterExpression.cpp" line="153"/>
+        <source>Отправлены успешно</source>
+        <translation>Sent successfully</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterExpression.cpp" line="154"/>
+        <source>Не отправлены</source>
+        <translation>Not sent</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterExpression.cpp" line="155"/>
+        <source>Доставлены успешно</source>
+        <translation>Delivered successfully</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterExpression.cpp" line="156"/>
+        <source>Не доставлены</source>
+        <translation>Not delivered</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterExpression.cpp" line="177"/>
+        <source>Не равно</source>
+        <translation>Does not equal</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterExpression.cpp" line="177"/>
+        <source>Равно</source>
+        <translation>Equals</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterExpression.cpp" line="178"/>
+        <source>Не содержит</source>
+        <translation>Does not contain</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterExpression.cpp" line="178"/>
+        <source>Содержит</source>
+        <translation>Contains</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterExpression.cpp" line="179"/>
+        <source>Больше</source>
+        <translation>Greater than</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterExpression.cpp" line="179"/>
+        <source>Больше или равно</source>
+        <translation>Greater than or equal to</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterExpression.cpp" line="180"/>
+        <source>Меньше</source>
+        <translation>Less than</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterExpression.cpp" line="180"/>
+        <source>Меньше или равно</source>
+        <translation>Less than or equal to</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterExpression.cpp" line="201"/>
+        <source>И</source>
+        <translation>AND</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterExpression.cpp" line="201"/>
+        <source>ИЛИ</source>
+        <translation>OR</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterExpression.cpp" line="206"/>
+        <source>Поздравить с днем рождения</source>
+        <translation>Send birthday greetings</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterState.cpp" line="38"/>
+        <source>Все контакты</source>
+        <translation>All contacts</translation>
+    </message>
+    <message>
+        <location filename="../src/store/FilterState.cpp" line="40"/>
+        <source>Фильтр:</source>
+        <translation>Filter:</translation>
+    </message>
+    <message>
+        <location filename="../src/store/GridColumns.cpp" line="82"/>
+        <source>Фамилия</source>
+        <translation>Last name</translation>
+    </message>
+    <message>
+        <location filename="../src/store/GridColumns.cpp" line="83"/>
+        <source>Имя</source>
+        <translation>First name</translation>
+    </message>
+    <message>
+        <location filename="../src/store/GridColumns.cpp" line="84"/>
+        <source>Отчество</source>
+        <translation>Middle name</translation>
+    </message>
+    <message>
+        <location filename="../src/store/GridColumns.cpp" line="85"/>
+        <source>Комментарий</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <location filename="../src/store/GridColumns.cpp" line="87"/>
+        <source>Прочее</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <location filename="../src/store/GridColumns.cpp" line="100"/>
+        <source>Доставлено</source>
+        <translation>Delivered</translation>
+    </message>
+    <message>
+        <location filename="../src/store/GridColumns.cpp" line="101"/>
+        <source>Дата отправки</source>
+        <translation>Sent date</translation>
+    </message>
+    <message>
+        <location filename="../src/store/GridColumns.cpp" line="102"/>
+        <source>Время отправки</source>
+        <translation>Sent time</translation>
+    </message>
+    <message>
+        <location filename="../src/store/GridColumns.cpp" line="103"/>
+        <source>Отправлено частей</source>
+        <translation>Parts sent</translation>
+    </message>
+    <message>
+        <location filename="../src/store/GridColumns.cpp" line="104"/>
+        <source>Ошибка отправки</source>
+        <translation>Sending error</translation>
+    </message>
+    <message>
+        <location filename="../src/store/GridColumns.cpp" line="108"/>
+        <source>Код</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <location filename="../src/store/GridEditing.cpp" line="11"/>
+        <source>Неправильный формат даты. Дата должна быть в формате</source>
+        <translation>Invalid date format. The date must be in the format</translation>
+    </message>
+    <message>
+        <location filename="../src/store/GridEditing.cpp" line="35"/>
+        <source>Повторный номер телефона</source>
+        <translation>Duplicate phone number</translation>
+    </message>
+    <message>
+        <location filename="../src/store/GridEditing.cpp" line="71"/>
+        <source>много</source>
+        <translation>many</translation>
+    </message>
+    <message>
+        <location filename="../src/store/PhoneCleaning.cpp" line="44"/>
+        <source>на</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <location filename="../src/store/PhoneCleaning.cpp" line="84"/>
+        <source>Правило перевода номеров задано неверно!</source>
+        <translation>The number conversion rule is invalid!</translation>
+    </message>
+    <message>
+        <location filename="../src/store/PhoneCleaning.cpp" line="89"/>
+        <source>Замена для заданного набора цифр номера уже существует!</source>
+        <translation>A replacement for this sequence of digits already exists!</translation>
+    </message>
+    <message>
+        <location filename="../src/store/PhoneCleaning.cpp" line="218"/>
+        <source>Идет чистка номеров</source>
+        <translation>Cleaning up numbers</translation>
+    </message>
+    <message>
+        <location filename="../src/store/PhoneCleaning.cpp" line="218"/>
+        <source>Чистка номеров</source>
+        <translation>Number cleanup</translation>
+    </message>
+    <message>
+        <location filename="../src/store/PhoneCleaning.cpp" line="327"/>
+        <source>Удалено дублирующихся номеров: %s.</source>
+        <translation>Duplicate numbers deleted: %s.</translation>
+    </message>
+    <message>
+        <location filename="../src/store/PhoneCleaning.cpp" line="328"/>
+        <source>Не преобразовано дублирующихся номеров: %s.</source>
+        <translation>Duplicate numbers not converted: %s.</translation>
+    </message>
+    <message>
+        <location filename="../src/store/PhoneList.cpp" line="18"/>
+        <source>Файл занят другой программой!&#xd;
+Если файл открыт в Excel, то закройте его и попробуйте еще раз.</source>
+        <translation>The file is in use by another program!&#xd;
+If the file is open in Excel, close it and try again.</translation>
+    </message>
+    <message>
+        <location filename="../src/store/PhoneList.cpp" line="24"/>
+        <source>Файл не содержит данных!</source>
+        <translation>The file contains no data!</translation>
+    </message>
+    <message>
+        <location filename="../src/store/PhoneList.cpp" line="29"/>
+        <source>Файл имеет неправильный формат!</source>
+        <translation>The file has an invalid format!</translation>
+    </message>
+    <message>
+        <location filename="../src/store/PhoneList.cpp" line="34"/>
+        <source>Импорт из Excel невозможен, так как программа Microsoft Excel не установлена. Если вы используете пакет OpenOffice, можно сохранить данные из программы OpenOffice Calc в CSV файл и выполнить импорт из CSV.</source>
+        <translation>Import from Excel is not possible because Microsoft Excel is not installed. If you use OpenOffice, you can save the data from OpenOffice Calc to a CSV file and import from CSV.</translation>
+    </message>
+    <message>
+        <location filename="../src/store/PhoneList.cpp" line="111"/>
+        <source>(Нет)</source>
+        <translation>(None)</translation>
+    </message>
+    <message>
+        <location filename="../src/store/PhoneList.cpp" line="131"/>
+        <source>Пожалуйста, выберите колонку с номером телефона</source>
+        <translation>Please select the phone number column</translation>
+    </message>
+    <message>
+        <location filename="../src/store/SavedFilters.cpp" line="54"/>
+        <source>Фильтр с таким названием уже существует. Переписать существующий фильтр?</source>
+        <translation>A filter with this name already exists. Overwrite the existing filter?</translation>
+    </message>
+    <message>
+        <location filename="../src/store/SavedFilters.cpp" line="98"/>
+        <source>Все фильтры должны иметь разные имена.</source>
+        <translation>All filters must have different names.</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Schema.cpp" line="34"/>
+        <source>Черный список</source>
+        <translation>Black list</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Schema.cpp" line="41"/>
+        <source>Не найдена папка данных</source>
+        <translation>Data folder not found</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AboutPage.cpp" line="42"/>
+        <source>Прокси-сервер...</source>
+        <translation>Proxy server...</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AboutPage.cpp" line="54"/>
+        <source>Скачать программу для удаленного доступа</source>
+        <translation>Download the remote access program</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AboutPage.cpp" line="62"/>
+        <source>Путь к базе данных (для сохранения или восстановления базы данных):</source>
+        <translation>Database path (to back up or restore the database):</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AboutPage.cpp" line="69"/>
+        <source>Открыть папку с базой данных</source>
+        <translation>Open the database folder</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AboutPage.cpp" line="75"/>
+        <source>Внимание! Перед копированием файлов с базой данных надо обязательно закрыть программу.</source>
+        <translation>Attention! Be sure to close the program before copying the database files.</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="242"/>
+        <source>Учетная запись</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="256"/>
+        <source>&lt; &amp;Назад</source>
+        <translation>&lt; &amp;Back</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="259"/>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="314"/>
+        <source>У Вас есть учетная запись (логин) в нашей системе?</source>
+        <translation>Do you have an account (login) in our system?</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="317"/>
+        <source>Н&amp;ет, создайте мне учетную запись и начислите бесплатные СМС для тестирования</source>
+        <translation>&amp;No, create an account for me and credit me free SMS for testing</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="318"/>
+        <source>Д&amp;а, у меня уже есть учетная запись</source>
+        <translation>&amp;Yes, I already have an account</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="330"/>
+        <source>А Вас как зовут?</source>
+        <translation>And what is your name?</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="331"/>
+        <source>Чтобы мы знали, как обращаться к Вам при общении.</source>
+        <translation>So that we know how to address you.</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="344"/>
+        <source>Введите адрес Вашей электронной почты, логин и пароль</source>
+        <translation>Enter your e-mail address, login and password</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="345"/>
+        <source> все данные передаются по безопасному каналу</source>
+        <translation> all data is sent over a secure channel</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="347"/>
+        <source>Электронная почта</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="348"/>
+        <source>Логин</source>
+        <translation>Login</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="349"/>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="350"/>
+        <source>Пароль еще раз</source>
+        <translation>Password again</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="359"/>
+        <source>Введите номер Вашего мобильного телефона</source>
+        <translation>Enter your mobile phone number</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="360"/>
+        <source>Мы отправим на него СМС с кодом, который Вам надо будет ввести далее.</source>
+        <translation>We will send it an SMS with a code that you will enter next.</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="362"/>
+        <source>Мобильный телефон</source>
+        <translation>Mobile phone</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="363"/>
+        <source>Пример: 89001234567</source>
+        <translation>Example: 89001234567</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="366"/>
+        <source>Требуется, чтобы мы могли бесплатно начислить Вам 10 СМС для тестирования программы (на один номер телефона СМС начисляются только один раз).</source>
+        <translation>We need it to credit you 10 free SMS for testing the program (SMS are credited to a phone number only once).</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="369"/>
+        <source>Никаких списаний денег с Вашего телефона производится не будет. Мы просто отправим на него бесплатную СМС с кодом.</source>
+        <translation>No money will be charged to your phone. We will just send it a free SMS with the code.</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="379"/>
+        <source>Дождитесь СМС с кодом и введите его</source>
+        <translation>Wait for the SMS with the code and enter it</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="394"/>
+        <source>Введите Ваши логин и пароль</source>
+        <translation>Enter your login and password</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="398"/>
+        <source>Вспомнить логин и пароль</source>
+        <translation>Recover login and password</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="401"/>
+        <source>Песочница: можно войти с логином demo и паролем demo.</source>
+        <translation>Sandbox: you can log in with the login demo and the password demo.</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="402"/>
+        <source>Войти как demo</source>
+        <translation>Log in as demo</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="412"/>
+        <source>Введите адрес Вашей электронной почты</source>
+        <translation>Enter your e-mail address</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="413"/>
+        <source>Это должен быть адрес электронной почты, введенный Вами при регистрации.</source>
+        <translation>It must be the e-mail address you entered when registering.</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="414"/>
+        <source>После проверки менеджером мы отправим на него Ваши логин и пароль.</source>
+        <translation>After a manager has checked it, we will send your login and password to it.</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="571"/>
+        <source>Песочница: код подтверждения — %1</source>
+        <translation>Sandbox: confirmation code — %1</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/DbPasswordDialog.cpp" line="16"/>
+        <source>Открытие базы данных</source>
+        <translation>Opening the database</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/DbPasswordDialog.cpp" line="18"/>
+        <source>Ввод пароля</source>
+        <translation>Password entry</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/DbPasswordDialog.cpp" line="19"/>
+        <source>База данных зашифрована. Чтобы ее открыть, требуется ввести пароль, который был задан при ее шифровании. Если пароль утерян, то восстановить старую базу данных невозможно, но можно создать новую.</source>
+        <translation>The database is encrypted. To open it, enter the password that was set when it was encrypted. If the password is lost, the old database cannot be recovered, but you can create a new one.</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/DbPasswordDialog.cpp" line="25"/>
+        <source>Введите пароль:</source>
+        <translation>Enter password:</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/DbPasswordDialog.cpp" line="28"/>
+        <source>Создать новую</source>
+        <translation>Create new</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/DbPasswordDialog.cpp" line="43"/>
+        <source>Будьте внимательны!&#xd;
+При создании новой базы все старые данные будут безвозвратно утеряны.&#xd;
+&#xd;
+Вы действительно хотите создать новую базу данных?</source>
+        <translation>Be careful!&#xd;
+Creating a new database will irretrievably delete all old data.&#xd;
+&#xd;
+Do you really want to create a new database?</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/DbPasswordDialog.cpp" line="49"/>
+        <source>Предупреждение</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/DialogParts.cpp" line="31"/>
+        <source>ОК</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/FolderChooser.cpp" line="30"/>
+        <source>&quot;%s&quot; is an invalid path</source>
+        <translation>&quot;%s&quot; is an invalid path</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/HeaderBand.cpp" line="43"/>
+        <source>Песочница: настоящие СМС не отправляются</source>
+        <translation>Sandbox: no real SMS are sent</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/HelpWindow.cpp" line="14"/>
+        <source>Справка</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MainWindow.cpp" line="42"/>
+        <source> — песочница</source>
+        <translation> — sandbox</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ProgressWindow.cpp" line="36"/>
+        <source>Остановить</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ProxySettingsDialog.cpp" line="19"/>
+        <source>Настройки прокси-сервера</source>
+        <translation>Proxy server settings</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ProxySettingsDialog.cpp" line="22"/>
+        <source>Уточнить настройки прокси-сервера вы можете у системного администратора. Прокси-сервер дожен быть задан в формате Адрес:Порт.</source>
+        <translation>Ask your system administrator for the proxy server settings. The proxy server must be specified as Address:Port.</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ProxySettingsDialog.cpp" line="24"/>
+        <source>Использовать прокси-сервер</source>
+        <translation>Use a proxy server</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ProxySettingsDialog.cpp" line="27"/>
+        <source>Прокси-сервер:</source>
+        <translation>Proxy server:</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ProxySettingsDialog.cpp" line="32"/>
+        <source>Пароль:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ProxySettingsDialog.cpp" line="122"/>
+        <source>Прокси-сервер должен быть задан!</source>
+        <translation>The proxy server must be specified!</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ProxySettingsDialog.cpp" line="124"/>
+        <source>Пароль должен быть задан!</source>
+        <translation>The password must be specified!</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/UnexpectedError.cpp" line="25"/>
+        <source>Непредвиденная ошибка</source>
+        <translation>Unexpected error</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/UnexpectedError.cpp" line="27"/>
+        <source>Пожалуйста, сообщите нам, как вы получили эту ошибку. Спасибо!</source>
+        <translation>Please let us know how you got this error. Thank you!</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/WindowProgram.cpp" line="50"/>
+        <source>Окно программы не может открыться: нет графического дисплея (переменная DISPLAY не задана или дисплей недоступен). Без окна рассылку из папки выполняет автоматизация: pelicast -auto:&lt;папка&gt; [-autolog:&lt;папка&gt;]</source>
+        <translation>The program window cannot open: there is no graphical display (the DISPLAY variable is not set or the display is unavailable). Without a window, mailing from a folder is done by the automation: pelicast -auto:&lt;folder&gt; [-autolog:&lt;folder&gt;]</translation>
+    </message>
 </context>
 </TS>

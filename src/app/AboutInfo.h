@@ -17,12 +17,12 @@ struct TAboutInfo
         bool Visible = true;
     };
 
-    QString ProductLine;    // "Pelicast 2013"
-    QString ReleasedLine;   // "Программа выпущена: " and the release date in the regional short format
+    QString ProductLine;  // "Pelicast 2013"
+    QString ReleasedLine; // "Программа выпущена: " and the release date in the regional short format
     TLine Site;
     TLine Support;
-    TLine Sales;            // hidden when empty or "_"
-    TLine Phone;            // hidden when empty or "_"
+    TLine Sales; // hidden when empty or "_"
+    TLine Phone; // hidden when empty or "_"
     QString RemoteSupportUrl;
     QString DatabaseFolder; // the folder of the database file
 

@@ -220,7 +220,8 @@ void GetComPorts(QStringList &List)
 bool IsAutomationRequested(const QStringList &Arguments)
 {
     const QStringList Switches = BuildSwitchList(Arguments);
-    return std::any_of(Switches.begin(), Switches.end(), [](const QString &Entry) { return HasName(Entry, u"auto"_s); });
+    return std::any_of(Switches.begin(), Switches.end(),
+                       [](const QString &Entry) { return HasName(Entry, u"auto"_s); });
 }
 
 TAutomationPlan PlanCommandLineAutomation(const QStringList &Arguments)

@@ -65,15 +65,15 @@ public:
     // Shorthands for the boxes every part of the program shows.
     void ShowError(const QString &Text)
     {
-        ShowMessageBox(Text, Translate(QStringLiteral("Ошибка")), TMsgButtons::Ok, TMsgIcon::Error);
+        ShowMessageBox(Text, Translate("Ошибка"), TMsgButtons::Ok, TMsgIcon::Error);
     }
     void ShowInformation(const QString &Text)
     {
-        ShowMessageBox(Text, Translate(QStringLiteral("Информация")), TMsgButtons::Ok, TMsgIcon::Information);
+        ShowMessageBox(Text, Translate("Информация"), TMsgButtons::Ok, TMsgIcon::Information);
     }
     bool Confirm(const QString &Text)
     {
-        return ShowMessageBox(Text, Translate(QStringLiteral("Подтверждение")), TMsgButtons::YesNo,
+        return ShowMessageBox(Text, Translate("Подтверждение"), TMsgButtons::YesNo,
                               TMsgIcon::Question) == TMsgResult::Yes;
     }
 };

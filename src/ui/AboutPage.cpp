@@ -71,9 +71,8 @@ TAboutPage::TAboutPage(const TAboutInfo &Info, TInteraction &Interaction, std::f
         QDesktopServices::openUrl(QUrl::fromLocalFile(Folder));
     });
     Layout->addWidget(OpenFolder);
-    auto *Warning =
-        new QLabel(Translate("Внимание! Перед копированием файлов с базой данных надо обязательно закрыть программу."),
-                   this);
+    auto *Warning = new QLabel(
+        Translate("Внимание! Перед копированием файлов с базой данных надо обязательно закрыть программу."), this);
     Warning->setWordWrap(true);
     Layout->addWidget(Warning);
     Layout->addStretch(1);

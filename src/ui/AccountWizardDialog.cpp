@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
@@ -67,6 +68,33 @@ private:
 
     std::function<void()> FLeaveHandler;
     std::function<bool(QChar)> FKeyFilter;
+};
+
+// The caption of a radio button that wraps its long text: a click on it and its mnemonic choose the button.
+class TRadioCaption : public QLabel
+{
+public:
+    TRadioCaption(const QString &Text, QRadioButton *Button, QWidget *Parent)
+        : QLabel(Text, Parent)
+        , FButton(Button)
+    {
+        setWordWrap(true);
+        setBuddy(Button);
+        Button->setAccessibleName(QString(Text).remove(u'&'));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *Event) override { Event->setAccepted(Event->button() == Qt::LeftButton); }
+    void mouseReleaseEvent(QMouseEvent *Event) override
+    {
+        if (Event->button() != Qt::LeftButton || !rect().contains(Event->position().toPoint()))
+            return;
+        FButton->setFocus(Qt::MouseFocusReason);
+        FButton->click();
+    }
+
+private:
+    QRadioButton *FButton;
 };
 
 namespace {
@@ -135,13 +163,26 @@ QLabel *AddText(QVBoxLayout &Layout, QWidget *Page, const QString &Text)
     return Label;
 }
 
-// A remark in the colour of disabled text: the example of a phone, the note on the secure channel.
+// A remark in grey, between the colours of the text and the window: the example of a phone, the note on the
+// secure channel, the lines of the sandbox.
+QLabel *NewRemark(QWidget *Page, const QString &Text)
+{
+    auto *Label = new QLabel(Text, Page);
+    Label->setWordWrap(true);
+    QPalette Palette = Label->palette();
+    const QColor Ink = Palette.color(QPalette::WindowText);
+    const QColor Paper = Palette.color(QPalette::Window);
+    Palette.setColor(QPalette::WindowText,
+                     QColor((Ink.red() * 3 + Paper.red() * 2) / 5, (Ink.green() * 3 + Paper.green() * 2) / 5,
+                            (Ink.blue() * 3 + Paper.blue() * 2) / 5));
+    Label->setPalette(Palette);
+    return Label;
+}
+
 QLabel *AddRemark(QVBoxLayout &Layout, QWidget *Page, const QString &Text)
 {
-    QLabel *Label = AddText(Layout, Page, Text);
-    QPalette Palette = Label->palette();
-    Palette.setColor(QPalette::WindowText, Palette.color(QPalette::Disabled, QPalette::WindowText));
-    Label->setPalette(Palette);
+    QLabel *Label = NewRemark(Page, Text);
+    Layout.addWidget(Label);
     return Label;
 }
 
@@ -155,6 +196,16 @@ QPushButton *NewLinkButton(const QString &Caption, QWidget *Parent)
     Button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; "
                                          "color: palette(link); text-decoration: underline; }"));
     Button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return Button;
+}
+
+QRadioButton *AddRadio(QVBoxLayout &Layout, QWidget *Page, const QString &Caption)
+{
+    auto *Row = new QHBoxLayout;
+    auto *Button = new QRadioButton(Page);
+    Row->addWidget(Button, 0, Qt::AlignTop);
+    Row->addWidget(new TRadioCaption(Caption, Button, Page), 1);
+    Layout.addLayout(Row);
     return Button;
 }
 
@@ -262,12 +313,10 @@ QWidget *TfrmAccountWizard::BuildHaveAccountPage()
     QVBoxLayout *Layout = NewPageLayout(Page);
     AddHeading(*Layout, Page, Translate("У Вас есть учетная запись (логин) в нашей системе?"));
     Layout->addSpacing(6);
-    rbNewAccount = new QRadioButton(
-        Translate("Н&ет, создайте мне учетную запись и начислите бесплатные СМС для тестирования"), Page);
-    rbGotAccount = new QRadioButton(Translate("Д&а, у меня уже есть учетная запись"), Page);
+    rbNewAccount = AddRadio(*Layout, Page,
+                            Translate("Н&ет, создайте мне учетную запись и начислите бесплатные СМС для тестирования"));
+    rbGotAccount = AddRadio(*Layout, Page, Translate("Д&а, у меня уже есть учетная запись"));
     rbNewAccount->setChecked(true);
-    Layout->addWidget(rbNewAccount);
-    Layout->addWidget(rbGotAccount);
     Layout->addStretch(1);
     return Page;
 }
@@ -281,7 +330,8 @@ QWidget *TfrmAccountWizard::BuildLetsMeetPage()
     AddHeading(*Layout, Page, Translate("А Вас как зовут?"));
     AddText(*Layout, Page, Translate("Чтобы мы знали, как обращаться к Вам при общении."));
     QGridLayout *Grid = NewFieldGrid(*Layout);
-    AddField(*Grid, Page, TWizardField::ContactName, {})->setMaxLength(TAccountWizard::MaxContactNameLength);
+    AddField(*Grid, Page, TWizardField::ContactName, {}, false, TAccountWizard::MaxContactNameLength + 8)
+        ->setMaxLength(TAccountWizard::MaxContactNameLength);
     lblNameComment = AddText(*Layout, Page, {});
     Layout->addStretch(1);
     return Page;
@@ -309,9 +359,9 @@ QWidget *TfrmAccountWizard::BuildPhonePage()
     AddHeading(*Layout, Page, Translate("Введите номер Вашего мобильного телефона"));
     AddText(*Layout, Page, Translate("Мы отправим на него СМС с кодом, который Вам надо будет ввести далее."));
     QGridLayout *Grid = NewFieldGrid(*Layout);
-    AddField(*Grid, Page, TWizardField::Phone, Translate("Мобильный телефон"));
-    AddRemark(*Layout, Page, Translate("Пример: 89001234567"));
-    Layout->addSpacing(6);
+    AddField(*Grid, Page, TWizardField::Phone, Translate("Мобильный телефон"), false, 24);
+    Grid->addWidget(NewRemark(Page, Translate("Пример: 89001234567")), Grid->rowCount(), 1);
+    Layout->addSpacing(12);
     AddText(*Layout, Page,
             Translate("Требуется, чтобы мы могли бесплатно начислить Вам 10 СМС для тестирования программы (на один "
                       "номер телефона СМС начисляются только один раз)."));
@@ -328,9 +378,10 @@ QWidget *TfrmAccountWizard::BuildCodePage()
     QVBoxLayout *Layout = NewPageLayout(Page);
     AddHeading(*Layout, Page, Translate("Дождитесь СМС с кодом и введите его"));
     QGridLayout *Grid = NewFieldGrid(*Layout);
-    AddField(*Grid, Page, TWizardField::Code, Translate("Код"))->SetKeyFilter(&TAccountWizard::CodeKeyAccepted);
-    Layout->addSpacing(6);
-    lblSandboxCode = AddRemark(*Layout, Page, {});
+    AddField(*Grid, Page, TWizardField::Code, Translate("Код"), false, 12)
+        ->SetKeyFilter(&TAccountWizard::CodeKeyAccepted);
+    Layout->addSpacing(12);
+    lblSandboxCode = AddText(*Layout, Page, {});
     lblSandboxCode->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Layout->addStretch(1);
     return Page;
@@ -368,19 +419,24 @@ QWidget *TfrmAccountWizard::BuildRememberPage()
 }
 
 TWizardEdit *TfrmAccountWizard::AddField(QGridLayout &Grid, QWidget *Page, TWizardField Field, const QString &Caption,
-                                         bool Masked)
+                                         bool Masked, int Characters)
 {
     const int Row = Grid.rowCount();
     auto *Edit = new TWizardEdit(Page);
     if (Masked)
         Edit->setEchoMode(QLineEdit::Password);
+    Qt::Alignment Alignment;
+    if (Characters > 0) {
+        Edit->setMaximumWidth(Edit->fontMetrics().averageCharWidth() * Characters + 16);
+        Alignment = Qt::AlignLeft;
+    }
     if (Caption.isEmpty()) {
-        Grid.addWidget(Edit, Row, 0, 1, 2);
+        Grid.addWidget(Edit, Row, 0, 1, 2, Alignment);
     } else {
         auto *Label = new QLabel(Caption, Page);
         Label->setBuddy(Edit);
         Grid.addWidget(Label, Row, 0);
-        Grid.addWidget(Edit, Row, 1);
+        Grid.addWidget(Edit, Row, 1, Alignment);
     }
     const QString Error = TAccountWizard::ErrorText(Field);
     if (!Error.isEmpty()) {

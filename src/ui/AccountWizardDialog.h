@@ -76,9 +76,10 @@ private:
     QWidget *BuildCodePage();
     QWidget *BuildGotAccountPage();
     QWidget *BuildRememberPage();
-    // The input of Field with its caption in Grid's next row, and its error line below when it has a check.
+    // The input of Field with its caption in Grid's next row, and its error line below when it has a check. A
+    // field for a short value is Characters average characters wide; 0: as wide as the page.
     TWizardEdit *AddField(QGridLayout &Grid, QWidget *Page, TWizardField Field, const QString &Caption,
-                          bool Masked = false);
+                          bool Masked = false, int Characters = 0);
 
     // Hands a click to the wizard (under the busy cursor for a network step), shows the result with the
     // wizard's focus, and closes when the wizard has closed.

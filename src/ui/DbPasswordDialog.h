@@ -13,8 +13,8 @@ class TfrmDbPassword : public QDialog
 {
 public:
     // The results of exec() besides Accepted and Rejected.
-    static constexpr int CreateNewResult = 2;   // "Создать новую", and Yes to its warning
-    static constexpr int AskAgainResult = 3;    // "Создать новую", and No to its warning
+    static constexpr int CreateNewResult = 2; // "Создать новую", and Yes to its warning
+    static constexpr int AskAgainResult = 3;  // "Создать новую", and No to its warning
 
     explicit TfrmDbPassword(QWidget *Parent = nullptr);
 

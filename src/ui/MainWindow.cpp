@@ -103,7 +103,8 @@ void TfrmMain::BuildPages()
     Add(new TStepPage(TStepNavigator::MessagePage, FPages));
     Add(new TStepPage(TStepNavigator::MailingPage, FPages));
     Add(new TStepPage(TStepNavigator::AutomationPage, FPages));
-    Add(new TAboutPage(TAboutInfo::Of(FSession.Deployment()), FInteraction, [this] { EditProxy(); }, FPages));
+    Add(new TAboutPage(
+        TAboutInfo::Of(FSession.Deployment()), FInteraction, [this] { EditProxy(); }, FPages));
 }
 
 void TfrmMain::ConnectEngine()
@@ -112,15 +113,18 @@ void TfrmMain::ConnectEngine()
     TAppView View;
     View.LoginPanelChanged = [this] { RunOnUiThread([this] { FLoginPanel->Refresh(); }); };
     View.BalanceDisplayChanged = [this] { RunOnUiThread([this] { FLoginPanel->Refresh(); }); };
-    View.CloseMainWindow = [this] { QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection); };
+    View.CloseMainWindow = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
+    };
     View.Repaint = [this] { RunOnUiThread([this] { FLoginPanel->repaint(); }); };
     FSession.State().SetView(std::move(View));
 
     FSession.State().SetAccountWizard([this](TWizardPage StartPage) {
         TWizardOutcome Outcome;
         RunOnUiThread([&] {
-            Outcome = TfrmAccountWizard::Open(this, FSession.Deployment(), FInteraction, StartPage,
-                                              FOptions.SandboxCode);
+            Outcome =
+                TfrmAccountWizard::Open(this, FSession.Deployment(), FInteraction, StartPage, FOptions.SandboxCode);
         });
         return Outcome;
     });

@@ -39,8 +39,8 @@ public:
         std::function<QString(const QString &Login)> SandboxCode;
     };
 
-    TfrmMain(TAppSession &Session, TWindowInteraction &Interaction, TWindowProgressHost &ProgressHost,
-             TOptions Options, QWidget *Parent = nullptr);
+    TfrmMain(TAppSession &Session, TWindowInteraction &Interaction, TWindowProgressHost &ProgressHost, TOptions Options,
+             QWidget *Parent = nullptr);
     ~TfrmMain() override;
 
     // The start-up after the window's own set-up: settings, update check, database (the password dialog

@@ -143,9 +143,9 @@ void TfrmProgress::closeEvent(QCloseEvent *Event)
 class TWindowProgressHost::TReporter : public TProgressReporter
 {
 public:
-    TReporter(TfrmProgress &Window, int &AppliedReports)
+    TReporter(TfrmProgress &Window, TWindowProgressHost &Host)
         : FWindow(Window)
-        , FAppliedReports(AppliedReports)
+        , FHost(Host)
     {
         FSinceApplied.start();
     }
@@ -213,12 +213,13 @@ private:
         Lock.unlock();
         RunOnUiThread([this, &State] {
             FWindow.Apply(State);
-            ++FAppliedReports;
+            ++FHost.FAppliedReports;
+            FHost.FLastApplied = State;
         });
     }
 
     TfrmProgress &FWindow;
-    int &FAppliedReports;
+    TWindowProgressHost &FHost;
     mutable std::mutex FMutex;
     TProgressState FState;
     bool FShown = false;
@@ -228,8 +229,8 @@ private:
 
 namespace {
 
-// While the window is still invisible, the rest of the program ignores the mouse and the keyboard as it
-// will while the modal window is shown.
+// While the window is still invisible (or hidden for a question), the program's other windows ignore the
+// mouse and the keyboard as they do while the modal window is shown.
 class TInputBlocker : public QObject
 {
 public:
@@ -252,8 +253,12 @@ protected:
         case QEvent::Wheel:
         case QEvent::Shortcut:
         case QEvent::ShortcutOverride: {
+            // The questions of the work are modal boxes of their own and take their input.
             const auto *Widget = qobject_cast<QWidget *>(Watched);
-            return Widget == nullptr || Widget->window() != &FAllowed;
+            if (Widget == nullptr)
+                return false;
+            const QWidget *Window = Widget->window();
+            return Window != &FAllowed && !Window->isModal();
         }
         default:
             return false;
@@ -278,6 +283,7 @@ std::optional<TProgressHost::TResult> TWindowProgressHost::Run(const TProgressWo
         return std::nullopt;
     TfrmProgress Window(FMainWindow);
     FAppliedReports = 0;
+    FLastApplied = {};
     bool Stopped = false;
     if (Abort)
         Window.SetStopAction(
@@ -286,7 +292,7 @@ std::optional<TProgressHost::TResult> TWindowProgressHost::Run(const TProgressWo
                 Abort();
             },
             AbortCaption);
-    TReporter Reporter(Window, FAppliedReports);
+    TReporter Reporter(Window, *this);
     std::exception_ptr Error;
     QThread *Worker = QThread::create([&] {
         try {

@@ -89,8 +89,9 @@ public:
 
     // The window of the work running now; null between works.
     TfrmProgress *CurrentWindow() const { return FCurrent; }
-    // Reports applied by the window in the last run (tests).
+    // Reports applied by the window in the last run, and the last one (tests).
     int AppliedReports() const { return FAppliedReports; }
+    const TProgressState &LastApplied() const { return FLastApplied; }
 
 private:
     class TReporter;
@@ -98,4 +99,5 @@ private:
     QWidget *FMainWindow;
     TfrmProgress *FCurrent = nullptr;
     int FAppliedReports = 0;
+    TProgressState FLastApplied;
 };

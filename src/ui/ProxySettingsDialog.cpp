@@ -64,8 +64,7 @@ bool TfrmProxySettings::Edit(QWidget *Parent)
     return true;
 }
 
-void TfrmProxySettings::SetValues(bool UseProxy, const QString &Proxy, const QString &UserName,
-                                  const QString &Password)
+void TfrmProxySettings::SetValues(bool UseProxy, const QString &Proxy, const QString &UserName, const QString &Password)
 {
     cbUseProxy->setChecked(UseProxy);
     edProxy->setText(Proxy);

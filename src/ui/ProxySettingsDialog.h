@@ -32,8 +32,8 @@ public:
     // field holds none.
     static bool ProxyKeyAccepted(const QString &FieldText, QChar Key);
     // The error of the values and the field it concerns (0 proxy, 2 password), nothing when they pass.
-    static std::optional<std::pair<QString, int>> Validate(bool UseProxy, const QString &Proxy,
-                                                           const QString &UserName, const QString &Password);
+    static std::optional<std::pair<QString, int>> Validate(bool UseProxy, const QString &Proxy, const QString &UserName,
+                                                           const QString &Password);
 
     QLineEdit *ProxyField() const { return edProxy; }
     QLineEdit *UserNameField() const { return edProxyUser; }

@@ -47,7 +47,9 @@ QString ProgramLanguage()
     try {
         const TIniFile Ini(FileName);
         const QString Language =
-            Ini.ReadString(SettingsKeys::SectionSettings, SettingsKeys::Language, SettingsKeys::DefaultLanguage).trimmed().toLower();
+            Ini.ReadString(SettingsKeys::SectionSettings, SettingsKeys::Language, SettingsKeys::DefaultLanguage)
+                .trimmed()
+                .toLower();
         return Language == u"en"_s ? Language : u"ru"_s;
     } catch (const std::exception &) {
         return u"ru"_s;

@@ -22,7 +22,8 @@ void ShowUnexpectedError(const std::exception_ptr &Error, QWidget *Parent)
         Message = QStringLiteral("?");
     }
     TMessageBoxes::Show(Parent,
-                        Translate("Непредвиденная ошибка") + QStringLiteral(": \r\n") + Message + QStringLiteral("\r\n") +
+                        Translate("Непредвиденная ошибка") + QStringLiteral(": \r\n") + Message +
+                            QStringLiteral("\r\n") +
                             Translate("Пожалуйста, сообщите нам, как вы получили эту ошибку. Спасибо!"),
                         Title, TMsgButtons::Ok, TMsgIcon::Error);
 }

@@ -21,8 +21,7 @@ public:
     void SetParentWindow(QWidget *Parent) { FParent = Parent; }
     void SetWizardRunner(TWizardRunner Runner) { FWizardRunner = std::move(Runner); }
 
-    TMsgResult ShowMessageBox(const QString &Text, const QString &Title, TMsgButtons Buttons,
-                              TMsgIcon Icon) override;
+    TMsgResult ShowMessageBox(const QString &Text, const QString &Title, TMsgButtons Buttons, TMsgIcon Icon) override;
     std::optional<QString> AskName(const QString &Label, const QString &Proposal) override;
     bool EditProxySettings() override;
     bool RunAccountWizard() override;

@@ -92,6 +92,9 @@ protected:
         QProcess Process;
         QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
         Environment.insert(u"XDG_DATA_HOME"_s, Home.Path());
+        // No display: the automation needs none, and the window must say that it cannot open.
+        for (const QString &Name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
+            Environment.remove(Name);
         if (Deployment.isEmpty())
             Environment.remove(u"PELICAST_DEPLOYMENT"_s);
         else
@@ -278,8 +281,8 @@ TEST_F(AutomationRunTest, RunsWithoutInputEndQuietly)
         QStringList Arguments;
         int ExitCode;
     } Cases[] = {
-        {"no switches: the window would start", {}, 2},
-        {"no auto switch", {u"-autodelete"_s}, 2},
+        {"no switches: the window cannot open without a display", {}, 1},
+        {"no auto switch", {u"-autodelete"_s}, 1},
         {"bare auto without FolderToMonitor", {u"-auto"_s, u"-autolog:"_s + Logs}, 0},
         {"empty auto value", {u"-auto:"_s, u"-autolog:"_s + Logs}, 0},
     };
@@ -288,6 +291,9 @@ TEST_F(AutomationRunTest, RunsWithoutInputEndQuietly)
         const TRunResult Result = Run(Case.Arguments);
         EXPECT_EQ(Result.ExitCode, Case.ExitCode) << Result.StdErr.toStdString();
         EXPECT_EQ(Result.StdErr.isEmpty(), Case.ExitCode == 0) << Result.StdErr.toStdString();
+        if (Case.ExitCode == 1) { // the message names the headless way
+            EXPECT_TRUE(Result.StdErr.contains(u"pelicast -auto:"_s)) << Result.StdErr.toStdString();
+        }
     }
     EXPECT_TRUE(FilesIn(Logs).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(DataFolder()) && !FilesIn(DataFolder()).filter(u".log"_s).isEmpty());

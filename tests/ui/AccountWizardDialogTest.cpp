@@ -81,7 +81,11 @@ protected:
     P ShownPage() const { return static_cast<P>(Dialog->Pages()->currentIndex()); }
     QWidget *Focused() const { return QApplication::focusWidget(); }
 
-    void Click(QAbstractButton *Button) { QTest::mouseClick(Button, Qt::LeftButton); }
+    // A click on the left of the button, where a radio button has its circle and a link its text.
+    void Click(QAbstractButton *Button)
+    {
+        QTest::mouseClick(Button, Qt::LeftButton, {}, QPoint(qMin(8, Button->width() / 2), Button->height() / 2));
+    }
 
     // Replaces the text of a field by typing into it.
     void Type(F Field, const QString &Text)
@@ -218,7 +222,15 @@ TEST_F(AccountWizardDialogTest, RegistersThroughEveryPage)
 TEST_F(AccountWizardDialogTest, LogsInAsDemo)
 {
     OpenDialog(P::tsHaveAccount);
-    Click(Dialog->GotAccountButton());
+    // The long captions of the choice wrap beside their buttons; a click on one chooses its button.
+    QLabel *GotAccountCaption = nullptr;
+    for (QLabel *Label : Dialog->PageWidget(P::tsHaveAccount)->findChildren<QLabel *>())
+        GotAccountCaption = Label->buddy() == Dialog->GotAccountButton() ? Label : GotAccountCaption;
+    ASSERT_NE(GotAccountCaption, nullptr);
+    EXPECT_EQ(GotAccountCaption->text(), u"Д&а, у меня уже есть учетная запись");
+    QTest::mouseClick(GotAccountCaption, Qt::LeftButton);
+    EXPECT_TRUE(Dialog->GotAccountButton()->isChecked());
+    EXPECT_EQ(Focused(), Dialog->GotAccountButton());
     Click(Dialog->NextButton());
     ASSERT_EQ(ShownPage(), P::tsGotAccount);
     EXPECT_FALSE(Dialog->BackButton()->isHidden());
@@ -302,7 +314,7 @@ TEST_F(AccountWizardDialogTest, CancelLeavesAnEmptyOutcome)
     EXPECT_EQ(RequestCount(AddCustomerOperation), 1);
 
     ExpectEmpty(RunModal(P::tsGotAccount, [](TfrmAccountWizard &Modal) {
-        QTest::mouseClick(Modal.RememberAccountLink(), Qt::LeftButton);
+        QTest::mouseClick(Modal.RememberAccountLink(), Qt::LeftButton, {}, QPoint(8, 8));
         ASSERT_EQ(Modal.Pages()->currentIndex(), static_cast<int>(P::tsRememberAccount));
         EXPECT_TRUE(Modal.BackButton()->isHidden());
         QTest::keyClick(&Modal, Qt::Key_Escape);
@@ -352,19 +364,20 @@ TEST_F(AccountWizardDialogTest, ErrorLinesFollowTheChecks)
         QLabel *Error = Dialog->ErrorLabel(Case.Field);
         Type(Case.Field, Case.Bad);
         EXPECT_TRUE(Error->isHidden());
-        QTest::keyClick(Edit, Qt::Key_Tab);
+        // Backwards: the field left behind and the one passed through on return hold good values.
+        QTest::keyClick(Edit, Qt::Key_Backtab);
         EXPECT_NE(Focused(), Edit);
         EXPECT_FALSE(Error->isHidden());
         EXPECT_EQ(Error->text(), TAccountWizard::ErrorText(Case.Field));
 
-        QTest::keyClick(Focused(), Qt::Key_Backtab);
+        QTest::keyClick(Focused(), Qt::Key_Tab);
         ASSERT_EQ(Focused(), Edit);
         EXPECT_EQ(Edit->cursorPosition(), Case.Bad.size());
         EXPECT_FALSE(Edit->hasSelectedText());
         Edit->selectAll();
         QTest::keyClicks(Edit, Case.Good);
         EXPECT_EQ(Focused(), Edit);
-        EXPECT_TRUE(Error->isHidden()) << Wizard->ErrorVisible(Case.Field) << " " << Wizard->Text(Case.Field).toStdString() << " " << Edit->text().toStdString();
+        EXPECT_TRUE(Error->isHidden());
         EXPECT_EQ(Wizard->Text(Case.Field), Case.Good);
     }
     Click(Dialog->NextButton());

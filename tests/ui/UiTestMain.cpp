@@ -1,6 +1,5 @@
 #include "core/Startup.h"
-
-#include <QApplication>
+#include "ui/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +9,7 @@ int main(int argc, char **argv)
     // Test discovery runs the program without the tests' environment: never on a real display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication Application(argc, argv);
+    TApplication Application(argc, argv);
     InitializeHelpers();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
