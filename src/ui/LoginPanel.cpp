@@ -4,6 +4,7 @@
 #include "app/GatewayLogin.h"
 #include "core/Platform.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
@@ -34,8 +35,12 @@ TLoginPanelView::TLoginPanelView(TAppState &State, TBusyRunner RunBusy, QWidget 
     auto *In = new QHBoxLayout(FLoggedIn);
     In->setContentsMargins(0, 0, 0, 0);
     lblUserName = new QLabel(FLoggedIn);
-    lblUserName->setMinimumWidth(60);
-    In->addWidget(lblUserName, 1, Qt::AlignRight);
+    // The name takes the room the header leaves and is cut with an ellipsis when that is too little.
+    lblUserName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblUserName->setMinimumWidth(40);
+    lblUserName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblUserName->installEventFilter(this);
+    In->addWidget(lblUserName, 1);
     In->addWidget(Link(TLoginPanel::LogOutCaption(), [this] { LogOutClick(); }));
 
     FBalance = new QWidget(this);
@@ -95,15 +100,15 @@ void TLoginPanelView::Refresh()
 void TLoginPanelView::ElideUserName()
 {
     const QString Full = TLoginPanel::LoginCaption() + u" "_s + FUserName;
-    const int Width = qMax(60, lblUserName->width());
-    lblUserName->setText(lblUserName->fontMetrics().elidedText(Full, Qt::ElideRight, Width));
+    lblUserName->setText(lblUserName->fontMetrics().elidedText(Full, Qt::ElideRight, lblUserName->width()));
     lblUserName->setToolTip(Full);
 }
 
-void TLoginPanelView::resizeEvent(QResizeEvent *Event)
+bool TLoginPanelView::eventFilter(QObject *Watched, QEvent *Event)
 {
-    QWidget::resizeEvent(Event);
-    ElideUserName();
+    if (Watched == lblUserName && Event->type() == QEvent::Resize)
+        ElideUserName();
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TLoginPanelView::LogInClick()

@@ -41,7 +41,7 @@ public:
     QWidget *BalancePanel() const { return FBalance; }
 
 protected:
-    void resizeEvent(QResizeEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     QLabel *Link(const QString &Caption, const std::function<void()> &Action);

@@ -1,0 +1,219 @@
+// pelicast_ui_shots FOLDER LANGUAGE: renders every page of the main window and every dialog built so far
+// with real fonts on the display it is given, and saves each as a PNG in FOLDER ("<name>-<language>.png").
+// scripts/ui-shots runs it under a virtual X server in both languages.
+
+#include "app/AppSession.h"
+#include "core/Folders.h"
+#include "core/Platform.h"
+#include "core/Startup.h"
+#include "sandbox/OperatorSandbox.h"
+#include "ui/AccountWizardDialog.h"
+#include "ui/Application.h"
+#include "ui/DbPasswordDialog.h"
+#include "ui/HelpWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgressWindow.h"
+#include "ui/ProxySettingsDialog.h"
+#include "ui/Translations.h"
+#include "ui/WindowInteraction.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString Folder;
+QString Language;
+int Saved = 0;
+
+void Settle()
+{
+    for (int I = 0; I < 5; ++I) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+void Shoot(QWidget &Widget, const QString &Name)
+{
+    if (!Widget.isVisible())
+        Widget.show();
+    Settle();
+    const QString FileName = QDir(Folder).filePath(Name + u"-"_s + Language + u".png"_s);
+    if (Widget.grab().save(FileName))
+        ++Saved;
+    else
+        QTextStream(stderr) << "cannot save " << FileName << Qt::endl;
+}
+
+// Types Text into a field as a person does (the dialog listens to edits, not to programmatic changes).
+void Type(QLineEdit *Field, const QString &Text)
+{
+    Field->setFocus();
+    for (const QChar Character : Text) {
+        QKeyEvent Press(QEvent::KeyPress, 0, Qt::NoModifier, QString(Character));
+        QApplication::sendEvent(Field, &Press);
+    }
+}
+
+void ShootWizard(TDeployment &Deployment, TInteraction &Interaction, TOperatorSandbox &Sandbox)
+{
+    using F = TWizardField;
+    TAccountWizard Engine(Deployment, Interaction);
+    TfrmAccountWizard Dialog(Engine, nullptr, TfrmAccountWizard::SandboxCodes(&Sandbox));
+    Engine.Show(TWizardPage::tsHaveAccount);
+    Dialog.show();
+    Shoot(Dialog, u"wizard-1-have-account"_s);
+    Dialog.NextButton()->click();
+    Type(Dialog.Field(F::ContactName), u"Анна"_s);
+    Shoot(Dialog, u"wizard-2-lets-meet"_s);
+    Dialog.NextButton()->click();
+    Dialog.NextButton()->click(); // every check fails: the error lines
+    Shoot(Dialog, u"wizard-3-new-account-errors"_s);
+    Type(Dialog.Field(F::NewEmail), u"anna@example.org"_s);
+    Type(Dialog.Field(F::NewUserName), u"anna_shop"_s);
+    Type(Dialog.Field(F::NewPassword), u"secret1"_s);
+    Type(Dialog.Field(F::NewPassword2), u"secret1"_s);
+    Dialog.NextButton()->click();
+    Type(Dialog.Field(F::Phone), u"89001234567"_s);
+    Shoot(Dialog, u"wizard-4-phone"_s);
+    Dialog.NextButton()->click();
+    Shoot(Dialog, u"wizard-5-code"_s);
+    Dialog.hide();
+
+    TAccountWizard Login(Deployment, Interaction);
+    TfrmAccountWizard LoginDialog(Login, nullptr, TfrmAccountWizard::SandboxCodes(&Sandbox));
+    Login.Show(TWizardPage::tsGotAccount);
+    LoginDialog.show();
+    Shoot(LoginDialog, u"wizard-6-got-account"_s);
+    LoginDialog.RememberAccountLink()->click();
+    Shoot(LoginDialog, u"wizard-7-remember"_s);
+    LoginDialog.hide();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TApplication Application(argc, argv);
+    QCoreApplication::setApplicationName(u"Pelicast"_s);
+    const QStringList Arguments = QCoreApplication::arguments();
+    if (Arguments.size() < 3) {
+        QTextStream(stderr) << "usage: pelicast_ui_shots FOLDER ru|en" << Qt::endl;
+        return 2;
+    }
+    Folder = Arguments[1];
+    Language = Arguments[2];
+    QDir().mkpath(Folder);
+
+    QTemporaryDir Home;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(Home.path()));
+    InitializeHelpers();
+    InstallTranslations(Language);
+    QDir().mkpath(SettingsFolder());
+
+    TOperatorSandbox Sandbox;
+    Sandbox.AddDemoAccount();
+    if (!Sandbox.Start()) {
+        QTextStream(stderr) << Sandbox.ErrorText() << Qt::endl;
+        return 1;
+    }
+    TDeployment Deployment;
+    Deployment.GatewayHost = Sandbox.BaseUrl();
+    Deployment.GatewayNamespace = Sandbox.Namespace();
+    Deployment.PacketHost = Sandbox.BaseUrl();
+    Deployment.PacketNamespace = Sandbox.PacketNamespace();
+    Deployment.CustomerHost = Sandbox.BaseUrl();
+    Deployment.CustomerNamespace = Sandbox.CustomerNamespace();
+    Deployment.CustomerActionPrefix = Sandbox.CustomerActionPrefix();
+    Deployment.AccountSite = Sandbox.AccountSiteUrl();
+    Deployment.VersionFileUrl = Sandbox.VersionFileUrl();
+    Deployment.OperatorName = u"Пеликаст"_s;
+    Deployment.Site = u"www.example.org"_s;
+    Deployment.SupportEmail = u"support@example.org"_s;
+    Deployment.SalesEmail = u"sales@example.org"_s;
+    Deployment.Phone = u"+7 900 000-00-00"_s;
+    Deployment.RemoteSupportUrl = u"https://www.example.org/support"_s;
+
+    TWindowInteraction Interaction;
+    TWindowProgressHost Progress;
+    {
+        // A store from an earlier start, so that the window opens without the first-start wizard.
+        TAppSession Earlier(Deployment, Interaction, nullptr);
+        Earlier.Startup({});
+        Earlier.Close();
+    }
+    TAppSession Session(Deployment, Interaction, &Progress);
+    TfrmMain::TOptions Options;
+    Options.Sandbox = true;
+    Options.Language = Language;
+    Options.SandboxCode = TfrmAccountWizard::SandboxCodes(&Sandbox);
+    TfrmMain Window(Session, Interaction, Progress, Options);
+    if (!Window.Start())
+        return 1;
+    Window.resize(1000, 680);
+    Window.show();
+    Shoot(Window, u"main-0-logged-out"_s);
+    Session.State().SetCredentials(u"demo"_s, u"demo"_s);
+    Session.State().SetRoubleBalance(TOperatorSandbox::DemoBalance());
+    Session.State().SetTariff(TOperatorSandbox::DemoTariff());
+    Session.State().UpdateLoginPanel();
+    const struct
+    {
+        int Page;
+        const char *Name;
+    } Pages[] = {{TStepNavigator::ContactsPage, "main-1-contacts"},
+                 {TStepNavigator::MessagePage, "main-2-message"},
+                 {TStepNavigator::MailingPage, "main-3-mailing"},
+                 {TStepNavigator::AutomationPage, "main-4-automation"},
+                 {TStepNavigator::AboutPage, "main-5-about"}};
+    for (const auto &Page : Pages) {
+        Window.Act({TStepNavigator::TAction::ShowPage, Window.StepOfPage(Page.Page), Page.Page});
+        Shoot(Window, QString::fromLatin1(Page.Name));
+    }
+    Window.Act(
+        {TStepNavigator::TAction::OpenHelp, Window.StepOfPage(TStepNavigator::HelpPage), TStepNavigator::HelpPage});
+    if (Window.HelpWindow() != nullptr) {
+        Shoot(*Window.HelpWindow(), u"help"_s);
+        Window.HelpWindow()->close();
+    }
+
+    ShootWizard(Deployment, Interaction, Sandbox);
+
+    TfrmProxySettings Proxy;
+    Proxy.SetValues(true, u"proxy.example.org:3128"_s, u"user"_s, u"secret"_s);
+    Shoot(Proxy, u"dialog-proxy"_s);
+    Proxy.hide();
+    TfrmDbPassword Password;
+    Shoot(Password, u"dialog-password"_s);
+    Password.hide();
+
+    TfrmProgress ProgressWindow(&Window);
+    ProgressWindow.SetStopAction([] {});
+    ProgressWindow.Apply({Translate("Рассылка"), u"00:01:30"_s, QString(), 40, 100, 0});
+    Shoot(ProgressWindow, u"dialog-progress"_s);
+    ProgressWindow.hide();
+
+    QMessageBox Error(QMessageBox::Critical, Translate("Ошибка"),
+                      Translate("Непредвиденная ошибка") + u": \r\n"_s + u"disk full"_s + u"\r\n"_s +
+                          Translate("Пожалуйста, сообщите нам, как вы получили эту ошибку. Спасибо!"),
+                      QMessageBox::Ok, &Window);
+    Shoot(Error, u"dialog-error"_s);
+    Error.hide();
+    QMessageBox Question(QMessageBox::Question, Translate("Подтверждение"), TAppState::NewVersionQuestion(),
+                         QMessageBox::Yes | QMessageBox::No, &Window);
+    Shoot(Question, u"dialog-question"_s);
+    Question.hide();
+
+    Window.close();
+    QTextStream(stdout) << Saved << " pictures in " << Folder << Qt::endl;
+    return 0;
+}
