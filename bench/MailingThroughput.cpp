@@ -2,6 +2,7 @@
 // one preview page, writing the packet file with its row marks, and applying a packet's statistics to
 // every row, each beside the sqlite3 shell doing the equivalent bulk query or update on the same file.
 
+#include "BenchMailing.h"
 #include "BenchSupport.h"
 #include "ContactFill.h"
 #include "ShellBaseline.h"
@@ -26,40 +27,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int ContactCount = 1'000'000;
-
-// Says yes to the confirmation and keeps the rest quiet.
-class TQuietInteraction : public TInteraction
-{
-public:
-    TMsgResult ShowMessageBox(const QString &Text, const QString &, TMsgButtons Buttons, TMsgIcon) override
-    {
-        if (Buttons == TMsgButtons::Ok && Text.startsWith(u"Ошибка"_s))
-            std::fprintf(stderr, "%s\n", Text.toUtf8().constData());
-        return Buttons == TMsgButtons::YesNo ? TMsgResult::Yes : TMsgResult::Ok;
-    }
-    std::optional<QString> AskName(const QString &, const QString &) override { return std::nullopt; }
-    bool EditProxySettings() override { return false; }
-    bool RunAccountWizard() override { return false; }
-    void OpenUrl(const QString &) override {}
-};
-
-class TBenchAccount : public TAccountLink
-{
-public:
-    TSMSGatewayProperties GetGatewayProperties() override { return Properties; }
-    bool CheckForNewVersion() override { return true; }
-    Currency RoubleBalance() const override { return FBalance; }
-    Currency Tariff() const override { return FTariff; }
-    void SetRoubleBalance(Currency Value) override { FBalance = Value; }
-    void SetTariff(Currency Value) override { FTariff = Value; }
-    void UpdateBalanceDisplay() override {}
-
-    TSMSGatewayProperties Properties;
-
-private:
-    Currency FBalance = Currency::NotAvailable();
-    Currency FTariff = Currency::NotAvailable();
-};
 
 } // namespace
 
@@ -115,7 +82,6 @@ int main(int argc, char **argv)
     TSender Sender(Deployment);
     TQuietInteraction Interaction;
     TBenchAccount Login;
-    Login.Properties = BenchProperties();
     TWorkerProgressHost Progress;
     TRunContext Context{Groups, Composer, Sender, Interaction, Login, &Progress, 1000, Folder.path()};
     TMailingRun Mailing(Context);

@@ -514,7 +514,7 @@ Longer messages are split into several parts, and each part is charged as a sepa
         <translation>Could not create folder</translation>
     </message>
     <message>
-        <location filename="../src/core/Interaction.h" line="72"/>
+        <location filename="../src/core/Interaction.h" line="70"/>
         <source>Информация</source>
         <translation>Information</translation>
     </message>

@@ -62,6 +62,10 @@ struct TBalanceDisplay
 };
 
 // What the window does when the state asks for it. Every member may be empty (headless use).
+// Threads: a hook is called on the thread that changed the state: the user-interface thread, or the worker
+// of a long work (a mailing refreshing the balance at its end, the login panel's actions). The window's
+// hooks run their widget work on the user-interface thread (a blocking queued call from a worker);
+// CloseMainWindow only queues the closing.
 struct TAppView
 {
     std::function<void()> LoginPanelChanged;      // show LoginPanel()
@@ -95,7 +99,8 @@ public:
 
     TAppView &View() { return FView; }
     void SetView(TAppView View) { FView = std::move(View); }
-    // The account wizard the account operations open; without one it is cancelled at once.
+    // The account wizard the account operations open; without one it is cancelled at once. It is called on
+    // the thread of the operation; the window's opener shows its dialog on the user-interface thread.
     void SetAccountWizard(TAccountWizardOpener Opener) { FAccountWizard = std::move(Opener); }
     TWizardOutcome OpenAccountWizard(TWizardPage StartPage);
     // The local time (the system clock unless a test set another).

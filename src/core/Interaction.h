@@ -8,9 +8,10 @@
 
 // Everything the engine needs from a person: message boxes and questions, the name dialog, the proxy
 // dialog, the account wizard, opening a page in the browser. The window implements it with real dialogs;
-// tests and headless runs implement it with scripted answers. A work running on a worker thread calls it
-// from that thread; the implementation answers only when the person has (the window marshals the call to
-// the user-interface thread and waits).
+// tests and headless runs implement it with scripted answers.
+// Threads: any thread calls it. A work running on a worker thread calls it from that thread; the
+// implementation answers only when the person has (the window runs every call on the user-interface thread,
+// as a blocking queued call from a worker, and waits).
 
 enum class TMsgIcon
 {
@@ -63,17 +64,14 @@ public:
     virtual void OpenUrl(const QString &Url) = 0;
 
     // Shorthands for the boxes every part of the program shows.
-    void ShowError(const QString &Text)
-    {
-        ShowMessageBox(Text, Translate("Ошибка"), TMsgButtons::Ok, TMsgIcon::Error);
-    }
+    void ShowError(const QString &Text) { ShowMessageBox(Text, Translate("Ошибка"), TMsgButtons::Ok, TMsgIcon::Error); }
     void ShowInformation(const QString &Text)
     {
         ShowMessageBox(Text, Translate("Информация"), TMsgButtons::Ok, TMsgIcon::Information);
     }
     bool Confirm(const QString &Text)
     {
-        return ShowMessageBox(Text, Translate("Подтверждение"), TMsgButtons::YesNo,
-                              TMsgIcon::Question) == TMsgResult::Yes;
+        return ShowMessageBox(Text, Translate("Подтверждение"), TMsgButtons::YesNo, TMsgIcon::Question) ==
+               TMsgResult::Yes;
     }
 };

@@ -3,8 +3,10 @@
 #include <QString>
 
 // The progress window as a long work sees it: one or two lines of text, an optional bar, and hiding the
-// window before a question. The window implements it (applying each report on the user-interface thread and
-// waiting until it is applied); a work that runs without a window gets no reporter at all (nullptr).
+// window before a question. A work that runs without a window gets no reporter at all (nullptr).
+// Threads: called by the work on its worker thread. The window applies each report on the user-interface
+// thread, at most about 25 a second (the latest values win and the last report of a work is always
+// applied); HideProgress is applied at once and in order with the questions that follow it.
 class TProgressReporter
 {
 public:

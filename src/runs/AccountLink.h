@@ -5,6 +5,10 @@
 
 // What the mailing runs need from the login state of the program: the gateway properties of the account,
 // the update check before contacting the gateway, and the balance shown in the header.
+// Threads: GetGatewayProperties, the balance and the tariff are read and written by the run's worker while
+// the user-interface thread waits in the progress window; UpdateBalanceDisplay is called from the worker
+// too, and the window's implementation shows it on the user-interface thread. CheckForNewVersion is called
+// on the user-interface thread before a work starts.
 class TAccountLink
 {
 public:

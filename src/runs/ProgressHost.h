@@ -14,6 +14,9 @@ using TAbortAction = std::function<void()>;
 // Creates the progress windows of the long works. The window runs the work on a worker thread, stays
 // invisible until the work reports, offers a stop button when there is a stop action, and closes when the
 // work ends.
+// Threads: Run is called on the user-interface thread and keeps it serving events (no blocking join); the
+// work runs on the worker and reports through TProgressReporter; Abort is called on the user-interface
+// thread and must only set flags that the work polls.
 class TProgressHost
 {
 public:

@@ -141,6 +141,20 @@ bool TfrmMain::Start(const TPasswordCallback &Callback)
     return true;
 }
 
+QString TfrmMain::OriginalTitle()
+{
+    if (!FOriginalTitle)
+        FOriginalTitle = windowTitle();
+    return *FOriginalTitle;
+}
+
+QString TfrmMain::OriginalMenu0LabelCaption()
+{
+    if (!FOriginalMenu0LabelCaption)
+        FOriginalMenu0LabelCaption = FNavigator.Steps().value(StepOfPage(TStepNavigator::ContactsPage)).Caption;
+    return *FOriginalMenu0LabelCaption;
+}
+
 int TfrmMain::StepOfPage(int Page) const
 {
     const QList<TStepNavigator::TStep> &Steps = FNavigator.Steps();

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class QStackedWidget;
 class THeaderBand;
@@ -57,6 +58,11 @@ public:
     // usual.
     void RunBusy(const std::function<void()> &Action);
 
+    // The window title and the contacts step's caption as they were when first asked for (the group name
+    // and the contact count are added to them later).
+    QString OriginalTitle();
+    QString OriginalMenu0LabelCaption();
+
     TAppSession &Session() { return FSession; }
     TStepNavigator &Navigator() { return FNavigator; }
     TStepMenu *StepMenu() const { return FStepMenu; }
@@ -98,4 +104,6 @@ private:
     bool FFirstStartWizardQueued = false;
     int FBusyDepth = 0;
     bool FCloseRequested = false;
+    std::optional<QString> FOriginalTitle;
+    std::optional<QString> FOriginalMenu0LabelCaption;
 };

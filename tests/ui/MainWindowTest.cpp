@@ -317,3 +317,19 @@ TEST_F(MainWindowTest, AnEnglishStartShowsEnglishTexts)
     EXPECT_EQ(Title, u"Contact list"_s);
     EXPECT_FALSE(Notice.contains(u"Песочница"_s)) << Notice.toStdString();
 }
+
+// A newer release found before logging in: the question, then the window closes (saving the settings)
+// whatever the answer, once the action on the worker has ended.
+TEST_F(MainWindowTest, ANewerReleaseClosesTheWindowAfterItsQuestion)
+{
+    OpenWindowAfterFirstStart();
+    Sandbox->SetVersionFile("02.10.2013; новая версия");
+    TMessageBoxes::QueueAnswer(TMsgResult::No);
+    Window->LoginPanel()->LogInClick();
+    ASSERT_EQ(TMessageBoxes::Shown().size(), 1u);
+    EXPECT_EQ(TMessageBoxes::Shown().front().Text, TAppState::NewVersionQuestion());
+    EXPECT_EQ(TMessageBoxes::Shown().front().Icon, TMsgIcon::Question);
+    ASSERT_TRUE(WaitUntil([this] { return !Window->isVisible(); }));
+    const TIniFile Saved(GetIniFileName());
+    EXPECT_EQ(Saved.ReadString(SettingsKeys::SectionVersion, SettingsKeys::NewVersion), u"02.10.2013"_s);
+}
