@@ -1039,6 +1039,17 @@ quint16 TOperatorSandbox::Port() const
     return FImpl->FPort;
 }
 
+void TOperatorSandbox::FillDeployment(TDeployment &Deployment) const
+{
+    Deployment.GatewayHost = BaseUrl();
+    Deployment.GatewayNamespace = Namespace();
+    Deployment.PacketHost = BaseUrl();
+    Deployment.PacketNamespace = PacketNamespace();
+    Deployment.CustomerHost = BaseUrl();
+    Deployment.CustomerNamespace = CustomerNamespace();
+    Deployment.CustomerActionPrefix = CustomerActionPrefix();
+}
+
 QString TOperatorSandbox::BaseUrl() const
 {
     return (FImpl->FOptions.Https ? u"https://127.0.0.1:"_s : u"http://127.0.0.1:"_s) + QString::number(Port());

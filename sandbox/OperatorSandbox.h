@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Currency.h"
+#include "core/Deployment.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -130,6 +131,8 @@ public:
     QString CustomerNamespace() const;
     QString CustomerActionPrefix() const;
     QString ErrorText() const;
+    // Points a deployment's web gateway, packet and customer services at this sandbox.
+    void FillDeployment(TDeployment &Deployment) const;
 
     // Accounts.
     void AddAccount(const TSandboxAccount &Account); // replaces an account of the same name

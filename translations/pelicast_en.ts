@@ -285,7 +285,7 @@ An address can contain up to 11 Latin characters (except ~&quot;'`^#{}[]|\ and a
         <translation>The address &quot;%s&quot; has been sent to a moderator for review. You will receive an e-mail when it is added or rejected.</translation>
     </message>
     <message>
-        <location filename="../src/app/OperatorEnvironment.cpp" line="61"/>
+        <location filename="../src/app/OperatorEnvironment.cpp" line="55"/>
         <source>Оператор не настроен: сообщения уходят в песочницу (%1), настоящие СМС не отправляются.</source>
         <translation>No operator is configured: messages go to the sandbox (%1), no real SMS are sent.</translation>
     </message>

@@ -36,13 +36,7 @@ bool TOperatorEnvironment::Open(const QString &FileName, QString *ErrorText)
             *ErrorText = u"The embedded sandbox operator cannot start: "_s + Sandbox->ErrorText();
         return false;
     }
-    FDeployment.GatewayHost = Sandbox->BaseUrl();
-    FDeployment.GatewayNamespace = Sandbox->Namespace();
-    FDeployment.PacketHost = Sandbox->BaseUrl();
-    FDeployment.PacketNamespace = Sandbox->PacketNamespace();
-    FDeployment.CustomerHost = Sandbox->BaseUrl();
-    FDeployment.CustomerNamespace = Sandbox->CustomerNamespace();
-    FDeployment.CustomerActionPrefix = Sandbox->CustomerActionPrefix();
+    Sandbox->FillDeployment(FDeployment);
     // The sandbox's account site and release file, unless the deployment names others.
     if (FDeployment.AccountSite.isEmpty())
         FDeployment.AccountSite = Sandbox->AccountSiteUrl();

@@ -69,14 +69,6 @@ protected:
         });
     }
 
-    // The requests of one SOAP operation or site page that reached the sandbox.
-    int RequestCount(const QString &Operation) const
-    {
-        int Count = 0;
-        for (const TRecordedRequest &Request : Sandbox->Requests())
-            Count += Request.Operation == Operation ? 1 : 0;
-        return Count;
-    }
 
     QStringList BoxTexts() const { return Interaction.Texts(); }
 

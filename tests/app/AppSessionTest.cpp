@@ -55,13 +55,6 @@ protected:
         WriteSetting(K::SectionSettings, K::Balance, Balance);
         WriteSetting(K::SectionSettings, K::Tariff, u"2.5"_s);
     }
-    int RequestCount(const QString &Operation) const
-    {
-        int Count = 0;
-        for (const TRecordedRequest &Request : Sandbox->Requests())
-            Count += Request.Operation == Operation ? 1 : 0;
-        return Count;
-    }
 
     TTemporaryDataHome Home;
     TAppInteraction Interaction;

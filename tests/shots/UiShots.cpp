@@ -127,13 +127,7 @@ int main(int argc, char **argv)
         return 1;
     }
     TDeployment Deployment;
-    Deployment.GatewayHost = Sandbox.BaseUrl();
-    Deployment.GatewayNamespace = Sandbox.Namespace();
-    Deployment.PacketHost = Sandbox.BaseUrl();
-    Deployment.PacketNamespace = Sandbox.PacketNamespace();
-    Deployment.CustomerHost = Sandbox.BaseUrl();
-    Deployment.CustomerNamespace = Sandbox.CustomerNamespace();
-    Deployment.CustomerActionPrefix = Sandbox.CustomerActionPrefix();
+    Sandbox.FillDeployment(Deployment);
     Deployment.AccountSite = Sandbox.AccountSiteUrl();
     Deployment.VersionFileUrl = Sandbox.VersionFileUrl();
     Deployment.OperatorName = u"Пеликаст"_s;

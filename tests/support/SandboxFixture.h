@@ -20,13 +20,16 @@ protected:
         Sandbox->AddDemoAccount();
         ASSERT_TRUE(Sandbox->Start()) << Sandbox->ErrorText().toStdString();
         Deployment = TDeployment{};
-        Deployment.GatewayHost = Sandbox->BaseUrl();
-        Deployment.GatewayNamespace = Sandbox->Namespace();
-        Deployment.PacketHost = Sandbox->BaseUrl();
-        Deployment.PacketNamespace = Sandbox->PacketNamespace();
-        Deployment.CustomerHost = Sandbox->BaseUrl();
-        Deployment.CustomerNamespace = Sandbox->CustomerNamespace();
-        Deployment.CustomerActionPrefix = Sandbox->CustomerActionPrefix();
+        Sandbox->FillDeployment(Deployment);
+    }
+
+    // The requests of one SOAP operation or site page that reached the sandbox.
+    int RequestCount(const QString &Operation) const
+    {
+        int Count = 0;
+        for (const TRecordedRequest &Request : Sandbox->Requests())
+            Count += Request.Operation == Operation ? 1 : 0;
+        return Count;
     }
 
     static QString DemoUser() { return QString::fromLatin1(TOperatorSandbox::DemoUserName); }

@@ -116,13 +116,6 @@ protected:
         ASSERT_EQ(ShownPage(), P::tsNewAccountCode);
     }
 
-    int RequestCount(const QString &Operation) const
-    {
-        int Count = 0;
-        for (const TRecordedRequest &Request : Sandbox->Requests())
-            Count += Request.Operation == Operation ? 1 : 0;
-        return Count;
-    }
 
     TScriptedInteraction Interaction;
     std::unique_ptr<TAccountWizard> Wizard;
