@@ -41,7 +41,6 @@ TfrmMain::TfrmMain(TAppSession &Session, TWindowInteraction &Interaction, TWindo
     if (FOptions.Sandbox)
         Title += Translate(" — песочница");
     setWindowTitle(Title);
-    QApplication::setApplicationDisplayName(TAboutInfo::ProgramTitle());
 
     auto *Central = new QWidget(this);
     auto *Columns = new QHBoxLayout(Central);

@@ -1,5 +1,6 @@
 #include "ui/ProgressWindow.h"
 
+#include "app/AboutInfo.h"
 #include "core/Platform.h"
 #include "ui/UiThread.h"
 
@@ -21,7 +22,7 @@ TfrmProgress::TfrmProgress(QWidget *Parent)
     : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowModality(Qt::ApplicationModal);
-    setWindowTitle(QApplication::applicationDisplayName());
+    setWindowTitle(TAboutInfo::ProgramTitle());
     auto *Layout = new QVBoxLayout(this);
     Layout->setSizeConstraint(QLayout::SetFixedSize);
     lblProgress1 = new QLabel(this);

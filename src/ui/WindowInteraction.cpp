@@ -1,5 +1,6 @@
 #include "ui/WindowInteraction.h"
 
+#include "app/AboutInfo.h"
 #include "core/Platform.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ProxySettingsDialog.h"
@@ -30,8 +31,8 @@ std::optional<QString> TWindowInteraction::AskName(const QString &Label, const Q
     std::optional<QString> Result;
     RunOnUiThread([&] {
         bool Accepted = false;
-        const QString Name = QInputDialog::getText(Parent(), QApplication::applicationDisplayName(), Label,
-                                                   QLineEdit::Normal, Proposal, &Accepted);
+        const QString Name =
+            QInputDialog::getText(Parent(), TAboutInfo::ProgramTitle(), Label, QLineEdit::Normal, Proposal, &Accepted);
         if (Accepted)
             Result = Name;
     });
