@@ -168,3 +168,47 @@ TEST(SplitDelimitedListTest, ItemsQuotesAndBlanks)
 }
 
 } // namespace
+
+// The work never touches the grid: the status columns are shown by the button's thread once the work has
+// ended, and only then.
+TEST_F(StatusUpdateTest, StatusColumnsAreShownAfterTheWorkOnTheCallingThread)
+{
+    const QString Id = SendOne(u"+79001110001"_s);
+    Store->AddContact({{u"Phone"_s, u"+79001110001"_s}, {u"MessageIds"_s, Id}, {u"Sent"_s, 1}});
+    const auto Delivered = [this]() -> TGridColumn * {
+        for (TGridColumn &Column : Store->Groups.Columns())
+            if (Column.FieldName == u"DeliveredString"_s)
+                return &Column;
+        return nullptr;
+    };
+    ASSERT_NE(Delivered(), nullptr);
+    Delivered()->Visible = false;
+    // The host as the window is: the work has ended on its worker when Run returns.
+    class THost : public TProgressHost
+    {
+    public:
+        THost(TProgressHost &Inner, std::function<bool()> Shown)
+            : FInner(Inner)
+            , FShown(std::move(Shown))
+        {
+        }
+        std::optional<TResult> Run(const TProgressWork &Work, const TAbortAction &Abort,
+                                   const QString &AbortCaption) override
+        {
+            const std::optional<TResult> Result = FInner.Run(Work, Abort, AbortCaption);
+            ShownByTheWork = FShown();
+            return Result;
+        }
+        bool ShownByTheWork = true;
+
+    private:
+        TProgressHost &FInner;
+        std::function<bool()> FShown;
+    } Host(Progress, [&] { return Delivered()->Visible; });
+    Context->ProgressHost = &Host;
+    Status->StartStatusUpdate();
+    EXPECT_FALSE(Host.ShownByTheWork);
+    EXPECT_EQ(Status->StatusColumnsToShow(), u"DeliveredString"_s);
+    EXPECT_TRUE(Delivered()->Visible);
+    EXPECT_TRUE(Cell(1, u"Delivered"_s).ToBool());
+}
