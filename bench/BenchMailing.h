@@ -5,8 +5,12 @@
 // so a run's worker thread may call both directly.
 
 #include "BenchSupport.h"
+#include "ContactFill.h"
+#include "compose/MessageComposer.h"
 #include "core/Interaction.h"
 #include "runs/AccountLink.h"
+#include "store/ContactGroups.h"
+#include "store/Database.h"
 
 #include <QString>
 
@@ -45,4 +49,21 @@ public:
 private:
     Currency FBalance = Currency::NotAvailable();
     Currency FTariff = Currency::NotAvailable();
+};
+
+// The group of a benchmark mailing: a new database at FileName with Count contacts in its first group,
+// opened with its views, and a composer on the sale template.
+struct TBenchGroup
+{
+    TBenchGroup(const QString &FileName, int Count)
+    {
+        CreateContactDatabase(FileName, Count);
+        Database.Open(FileName);
+        Groups.LoadGroupTabs();
+        Composer.SetTemplate(QStringLiteral("((D)), приглашаем Вас на распродажу - скидки до 50%!"));
+    }
+
+    TDatabase Database;
+    TContactGroups Groups{Database};
+    TMessageComposer Composer{Groups};
 };

@@ -37,13 +37,9 @@ int main(int argc, char **argv)
     if (!Folder.isValid())
         return 1;
     const QString FileName = Folder.filePath(u"Pelicast.db"_s);
-    CreateContactDatabase(FileName, ContactCount);
-    TDatabase Database;
-    Database.Open(FileName);
-    TContactGroups Groups(Database);
-    Groups.LoadGroupTabs();
-    TMessageComposer Composer(Groups);
-    Composer.SetTemplate(u"((D)), приглашаем Вас на распродажу - скидки до 50%!"_s);
+    TBenchGroup Group(FileName, ContactCount);
+    TContactGroups &Groups = Group.Groups;
+    TMessageComposer &Composer = Group.Composer;
 
     // (a) The SMS parts of the whole group, against the shell reading the same columns.
     TBlackListSet BlackList;
