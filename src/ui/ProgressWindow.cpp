@@ -101,7 +101,6 @@ void TfrmProgress::Apply(const TProgressState &State)
         Area = screen()->availableGeometry();
     move(Area.center() - rect().center());
     show();
-    FShownOnce = true;
 }
 
 void TfrmProgress::HideProgress()

@@ -64,7 +64,6 @@ private:
     QLabel *lblProgress2 = nullptr;
     QPushButton *btnAbort = nullptr;
     std::function<void()> FStop;
-    bool FShownOnce = false;
 };
 
 // Runs each long work on a worker thread inside a progress window: the window stays invisible (the rest of
