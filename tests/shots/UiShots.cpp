@@ -67,9 +67,10 @@ void Type(QLineEdit *Field, const QString &Text)
 void ShootWizard(TDeployment &Deployment, TInteraction &Interaction, TOperatorSandbox &Sandbox)
 {
     using F = TWizardField;
+    // The wizard is opened on its start page before its dialog shows it, as TfrmAccountWizard::Open does.
     TAccountWizard Engine(Deployment, Interaction);
-    TfrmAccountWizard Dialog(Engine, nullptr, TfrmAccountWizard::SandboxCodes(&Sandbox));
     Engine.Show(TWizardPage::tsHaveAccount);
+    TfrmAccountWizard Dialog(Engine, nullptr, TfrmAccountWizard::SandboxCodes(&Sandbox));
     Dialog.show();
     Shoot(Dialog, u"wizard-1-have-account"_s);
     Dialog.NextButton()->click();
@@ -90,8 +91,8 @@ void ShootWizard(TDeployment &Deployment, TInteraction &Interaction, TOperatorSa
     Dialog.hide();
 
     TAccountWizard Login(Deployment, Interaction);
-    TfrmAccountWizard LoginDialog(Login, nullptr, TfrmAccountWizard::SandboxCodes(&Sandbox));
     Login.Show(TWizardPage::tsGotAccount);
+    TfrmAccountWizard LoginDialog(Login, nullptr, TfrmAccountWizard::SandboxCodes(&Sandbox));
     LoginDialog.show();
     Shoot(LoginDialog, u"wizard-6-got-account"_s);
     LoginDialog.RememberAccountLink()->click();
