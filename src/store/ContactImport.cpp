@@ -28,34 +28,6 @@ QString FieldName(int M)
     return u"Field"_s + QString::number(M);
 }
 
-// NormalizePhone for a million rows: CleanPhone without a string grown character by character, then
-// AddCountryCode without its pattern match. After CleanPhone a text is empty, a lone "+", or an optional "+"
-// and digits, so the phone test of AddCountryCode reduces to "has a digit". The tests hold it to NormalizePhone.
-QString NormalizeImportPhone(const QString &Text, const QString &CountryCode)
-{
-    // CleanPhone: from the first digit or "+" on, that character and every later digit.
-    const auto IsDigit = [](QChar Ch) { return Ch >= u'0' && Ch <= u'9'; };
-    qsizetype First = 0;
-    while (First < Text.size() && !IsDigit(Text[First]) && Text[First] != u'+')
-        ++First;
-    if (First == Text.size())
-        return QString();
-    QString Phone(Text.size() - First, Qt::Uninitialized);
-    QChar *Out = Phone.data();
-    *Out++ = Text[First];
-    for (qsizetype I = First + 1; I < Text.size(); ++I)
-        if (IsDigit(Text[I]))
-            *Out++ = Text[I];
-    Phone.truncate(Out - Phone.constData());
-    if (Phone.size() < 8) // shorter ones are left alone, as AddCountryCode does
-        return Phone;
-    if (Phone.startsWith(u'8'))
-        return CountryCode.isEmpty() ? Phone : u'+' + CountryCode + QStringView(Phone).mid(1);
-    if (!Phone.startsWith(u'+'))
-        Phone.prepend(u'+');
-    return Phone;
-}
-
 void SkipBlankLines(const TTextLines &Lines, qsizetype &Index)
 {
     while (Index < Lines.Count() && IsBlankLine(Lines.Line(Index)))

@@ -239,3 +239,100 @@ std::optional<TDbValue> ConvertImportValue(const QString &Field, const TColumnDe
     }
     return std::nullopt;
 }
+
+std::optional<QString> SpreadsheetIntegerText(QStringView Text)
+{
+    const QStringView Trimmed = Text.trimmed();
+    const auto IsDigit = [](QChar Ch) { return Ch >= u'0' && Ch <= u'9'; };
+    qsizetype I = 0;
+    const bool Plus = I < Trimmed.size() && Trimmed[I] == u'+';
+    if (Plus)
+        ++I;
+    const qsizetype IntegerStart = I;
+    while (I < Trimmed.size() && IsDigit(Trimmed[I]))
+        ++I;
+    const QStringView IntegerPart = Trimmed.sliced(IntegerStart, I - IntegerStart);
+    QStringView Fraction;
+    bool Separator = false;
+    if (I < Trimmed.size() && (Trimmed[I] == u'.' || Trimmed[I] == u',')) {
+        Separator = true;
+        const qsizetype FractionStart = ++I;
+        while (I < Trimmed.size() && IsDigit(Trimmed[I]))
+            ++I;
+        Fraction = Trimmed.sliced(FractionStart, I - FractionStart);
+    }
+    if (IntegerPart.isEmpty() || (Separator && Fraction.isEmpty()))
+        return std::nullopt;
+    int Exponent = 0;
+    bool HasExponent = false;
+    if (I < Trimmed.size() && (Trimmed[I] == u'e' || Trimmed[I] == u'E')) {
+        HasExponent = true;
+        ++I;
+        bool Negative = false;
+        if (I < Trimmed.size() && (Trimmed[I] == u'+' || Trimmed[I] == u'-'))
+            Negative = Trimmed[I++] == u'-';
+        const qsizetype ExponentStart = I;
+        while (I < Trimmed.size() && IsDigit(Trimmed[I]) && I - ExponentStart < 4)
+            Exponent = Exponent * 10 + (Trimmed[I++].unicode() - u'0');
+        if (I == ExponentStart)
+            return std::nullopt;
+        if (Negative)
+            Exponent = -Exponent;
+    }
+    if (I != Trimmed.size() || (!Separator && !HasExponent))
+        return std::nullopt;
+    // The digits of the mantissa, shifted by the exponent: zeros appended, or fraction digits that must be
+    // zeros to leave a whole number. No phone has more than 15 digits, so a longer result names none either.
+    QString Digits = IntegerPart.toString() + Fraction.toString();
+    const int Shift = Exponent - int(Fraction.size());
+    if (Shift >= 0) {
+        if (Shift > 15)
+            return QString();
+        Digits += QString(Shift, u'0');
+    } else {
+        const qsizetype Dropped = -qsizetype(Shift);
+        if (Dropped >= Digits.size())
+            return QString(); // below one
+        for (qsizetype D = Digits.size() - Dropped; D < Digits.size(); ++D)
+            if (Digits[D] != u'0')
+                return QString();
+        Digits.chop(Dropped);
+    }
+    while (Digits.size() > 1 && Digits.startsWith(u'0'))
+        Digits.remove(0, 1);
+    if (Digits.size() > 15 || Digits == u"0")
+        return QString();
+    return Plus ? u'+' + Digits : Digits;
+}
+
+// NormalizePhone for a million rows: CleanPhone without a string grown character by character, then
+// AddCountryCode without its pattern match. After CleanPhone a text is empty, a lone "+", or an optional "+"
+// and digits, so the phone test of AddCountryCode reduces to "has a digit". The tests hold it to NormalizePhone.
+QString NormalizeImportPhone(const QString &Text, const QString &CountryCode)
+{
+    // A number a spreadsheet saved in its own form is the number it denotes, or no phone at all: its
+    // fraction or exponent digits must never become digits of the phone.
+    if (const std::optional<QString> Integer = SpreadsheetIntegerText(Text))
+        return Integer->isEmpty() ? QString() : NormalizeImportPhone(*Integer, CountryCode);
+    // CleanPhone: from the first digit or "+" on, that character and every later digit.
+    const auto IsDigit = [](QChar Ch) { return Ch >= u'0' && Ch <= u'9'; };
+    qsizetype First = 0;
+    while (First < Text.size() && !IsDigit(Text[First]) && Text[First] != u'+')
+        ++First;
+    if (First == Text.size())
+        return QString();
+    QString Phone(Text.size() - First, Qt::Uninitialized);
+    QChar *Out = Phone.data();
+    *Out++ = Text[First];
+    for (qsizetype I = First + 1; I < Text.size(); ++I)
+        if (IsDigit(Text[I]))
+            *Out++ = Text[I];
+    Phone.truncate(Out - Phone.constData());
+    if (Phone.size() < 8) // shorter ones are left alone, as AddCountryCode does
+        return Phone;
+    if (Phone.startsWith(u'8'))
+        return CountryCode.isEmpty() ? Phone : u'+' + CountryCode + QStringView(Phone).mid(1);
+    if (!Phone.startsWith(u'+'))
+        Phone.prepend(u'+');
+    return Phone;
+}

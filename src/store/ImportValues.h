@@ -40,6 +40,17 @@ TImportValueType MergeValueType(TImportValueType Column, TImportValueType Value)
 // value.
 TColumnDef ImportColumnDef(const QString &Name, TImportValueType Type);
 
+// A phone as spreadsheets save a number: "7.9001234570E10", "7,9001234571E+10", "79001234572.0". When Text
+// is a number with a decimal separator ("." or ",") or an exponent, the result is the integer it denotes
+// as plain digits (with a leading "+" kept), or an empty text when it is not a whole number (such a value
+// names no phone). nullopt when Text is not in that form: it is read as typed.
+std::optional<QString> SpreadsheetIntegerText(QStringView Text);
+
+// The phone of an imported field, as NormalizePhone makes it (CountryCode for a leading "8"), except that a
+// number in a spreadsheet's form is read as SpreadsheetIntegerText reads it (empty: no phone). The import
+// and its preview both use it.
+QString NormalizeImportPhone(const QString &Text, const QString &CountryCode);
+
 // A date typed as day.month.year (one or two digits for day and month, four for the year); nullopt when the
 // text is no calendar date.
 std::optional<QDate> ParseImportDate(const QString &Text);

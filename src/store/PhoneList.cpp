@@ -51,6 +51,19 @@ void TPhoneList::LoadText(const QString &Text)
     Guess();
 }
 
+namespace {
+
+// A phone as typed, or a number a spreadsheet saved in its own form ("7.9001234570E10").
+bool LooksLikePhone(const QString &Field)
+{
+    if (MatchesWhole(Field, TPhoneList::PhonePattern))
+        return true;
+    const std::optional<QString> Integer = SpreadsheetIntegerText(Field);
+    return Integer && Integer->size() > 4;
+}
+
+} // namespace
+
 void TPhoneList::Guess()
 {
     if (FLines.IsEmpty())
@@ -67,7 +80,7 @@ void TPhoneList::Guess()
         for (int Record = 0; Record < 2; ++Record) {
             for (qsizetype I = 0; I < Fields.size() && (PhoneColumn < 0 || BirthdayColumn < 0); ++I) {
                 const QString &Field = Fields[I];
-                if (PhoneColumn < 0 && Field.size() > 4 && MatchesWhole(Field, PhonePattern))
+                if (PhoneColumn < 0 && Field.size() > 4 && LooksLikePhone(Field))
                     PhoneColumn = int(I);
                 else if (BirthdayColumn < 0 && IsValidDate(Field))
                     BirthdayColumn = int(I);
@@ -119,7 +132,7 @@ QList<QStringList> TPhoneList::PreviewRows(bool Header, int PhoneColumn, const Q
     for (qsizetype Index = FirstDataLine(Header); Index < FLines.Count() && Rows.size() < MaxRows; ++Index) {
         ParseRecord(FLines, Index, FDelimiter, Fields);
         if (PhoneColumn >= 0 && PhoneColumn < Fields.size())
-            Fields[PhoneColumn] = NormalizePhone(Fields[PhoneColumn], PhoneCode);
+            Fields[PhoneColumn] = NormalizeImportPhone(Fields[PhoneColumn], PhoneCode);
         Rows.append(Fields);
     }
     return Rows;

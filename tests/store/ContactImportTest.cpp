@@ -331,3 +331,14 @@ TEST_F(ContactImportTest, ValuesTooLongForTheirColumnAreReportedNotLost)
 }
 
 } // namespace
+
+// Phones a spreadsheet saved as numbers are imported as the numbers they denote; one that is no whole
+// number gets no phone rather than a stranger's.
+TEST_F(ContactImportTest, PhonesInASpreadsheetsNumberFormKeepTheirDigits)
+{
+    TImportRequest Import = Request(File("7.9001234570E10;Анна\n7,9001234571E+10;Лев\n79001234572.0;Пётр\n"
+                                         "7.900123457012E10;Ира\n"));
+    Import.KeepDuplicates = true;
+    this->Import(Import);
+    EXPECT_EQ(Column(u"Phone"_s), (QStringList{u"+79001234570"_s, u"+79001234571"_s, u"+79001234572"_s, u"<null>"_s}));
+}
