@@ -203,16 +203,7 @@ public:
     // One value by the CSV rule, then "," unless it is the last of its line.
     void WriteValue(QByteArrayView Value, bool Last)
     {
-        if (Value.contains(',') || Value.contains('"')) {
-            FBuffer += '"';
-            for (const char Ch : Value) {
-                if (Ch == '"')
-                    FBuffer += '"';
-                FBuffer += Ch;
-            }
-            FBuffer += '"';
-        } else
-            FBuffer += Value;
+        AppendCsvField(FBuffer, Value);
         if (!Last)
             FBuffer += ',';
         else {
@@ -291,13 +282,61 @@ QList<TExportColumn> ExportColumns(const TGridColumns &Columns, const QList<int>
     return Id + Contact + Status;
 }
 
+namespace {
+
+// A plain number or phone: an optional sign, digits, at most one decimal separator followed by digits.
+bool IsPlainNumber(QByteArrayView Value)
+{
+    qsizetype I = Value.startsWith('+') || Value.startsWith('-') ? 1 : 0;
+    const qsizetype Start = I;
+    while (I < Value.size() && Value[I] >= '0' && Value[I] <= '9')
+        ++I;
+    if (I == Start)
+        return false;
+    if (I < Value.size() && (Value[I] == '.' || Value[I] == ',')) {
+        const qsizetype Fraction = ++I;
+        while (I < Value.size() && Value[I] >= '0' && Value[I] <= '9')
+            ++I;
+        if (I == Fraction)
+            return false;
+    }
+    return I == Value.size();
+}
+
+bool LooksLikeFormula(QByteArrayView Value)
+{
+    if (Value.isEmpty() || !QByteArrayView("=+-@\t\r").contains(Value.front()))
+        return false;
+    return !IsPlainNumber(Value);
+}
+
+} // namespace
+
+void AppendCsvField(QByteArray &Out, QByteArrayView Value)
+{
+    const bool Formula = LooksLikeFormula(Value);
+    const bool Quote = Value.contains(',') || Value.contains('"') || Value.contains('\r') || Value.contains('\n');
+    if (Quote)
+        Out += '"';
+    if (Formula)
+        Out += '\'';
+    if (Quote) {
+        for (const char Ch : Value) {
+            if (Ch == '"')
+                Out += '"';
+            Out += Ch;
+        }
+        Out += '"';
+    } else {
+        Out += Value;
+    }
+}
+
 QString CsvQuote(const QString &Value)
 {
-    if (!Value.contains(u',') && !Value.contains(u'"'))
-        return Value;
-    QString Quoted = Value;
-    Quoted.replace(u"\""_s, u"\"\""_s);
-    return u'"' + Quoted + u'"';
+    QByteArray Field;
+    AppendCsvField(Field, Value.toUtf8());
+    return QString::fromUtf8(Field);
 }
 
 QString ExportWriteErrorMessage()

@@ -28,9 +28,13 @@ struct TExportColumn
 // ("Код"), of any other column the part of its title after the first " - " (empty when there is none).
 QList<TExportColumn> ExportColumns(const TGridColumns &Columns, const QList<int> &Choice);
 
-// The CSV rule: a value holding "," or a double quote is put in double quotes, inner quotes doubled; any
-// other value is written as it is.
+// The CSV rule: a value holding ",", a double quote, a carriage return or a line feed is put in double quotes,
+// inner quotes doubled (so that every CSV reader keeps it one field); a value a spreadsheet would evaluate as
+// a formula (starting with "=", "+", "-", "@", a tab or a carriage return) gets a "'" in front, unless it is
+// a plain number or phone ("+79001234567", "-5", "1,5"); any other value is written as it is.
 QString CsvQuote(const QString &Value);
+// The same for a UTF-8 value, appended to Out.
+void AppendCsvField(QByteArray &Out, QByteArrayView Value);
 
 // "Ошибка при записи в файл."
 QString ExportWriteErrorMessage();

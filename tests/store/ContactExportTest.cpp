@@ -9,6 +9,10 @@
 #include "store/Spreadsheet.h"
 #include "store/TableView.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -71,7 +75,7 @@ TEST_F(ContactExportTest, ColumnsGoIdFirstThenContactsThenStatusInGridOrder)
     EXPECT_EQ(Export[0].Heading, QString());
 }
 
-TEST_F(ContactExportTest, CsvRuleQuotesOnlyCommasAndQuotes)
+TEST_F(ContactExportTest, CsvRuleQuotesSeparatorsAndLineBreaksAndDisarmsFormulas)
 {
     const struct
     {
@@ -80,9 +84,19 @@ TEST_F(ContactExportTest, CsvRuleQuotesOnlyCommasAndQuotes)
     } Cases[] = {{u"Иванов", u"Иванов"},
                  {u"Иванов, Пётр", u"\"Иванов, Пётр\""},
                  {u"Анна \"Аня\"", u"\"Анна \"\"Аня\"\"\""},
-                 {u"two\nlines", u"two\nlines"},
+                 {u"two\nlines", u"\"two\nlines\""},
+                 {u"two\r\nlines", u"\"two\r\nlines\""},
                  {u"  spaced ", u"  spaced "},
-                 {u"", u""}};
+                 {u"", u""},
+                 // A spreadsheet would evaluate these: a "'" keeps them text.
+                 {u"=HYPERLINK(\"http://x\")", u"\"'=HYPERLINK(\"\"http://x\"\")\""},
+                 {u"@SUM(A1)", u"'@SUM(A1)"},
+                 {u"-2+3", u"'-2+3"},
+                 {u"+7 (900) 123", u"'+7 (900) 123"},
+                 // Numbers and phones stay as they are.
+                 {u"+79001234567", u"+79001234567"},
+                 {u"-5", u"-5"},
+                 {u"1,5", u"\"1,5\""}};
     for (const auto &Case : Cases)
         EXPECT_EQ(CsvQuote(QString::fromUtf16(Case.Value)), QString::fromUtf16(Case.Written));
 }
@@ -105,10 +119,24 @@ TEST_F(ContactExportTest, CsvHoldsTheFilteredRowsAsDisplayed)
 
     View.ClearFilter();
     ExportToCsv(View, FGroups.Columns(), Choice({u"C - Фамилия"_s, u"D - Имя"_s}), FileName);
-    EXPECT_EQ(
-        ReadBytes(FileName),
-        "\xEF\xBB\xBF" +
-            u"Фамилия,Имя\r\nСидоров,\"Иванов, Пётр\"\r\n,\"Анна \"\"Аня\"\"\"\r\nLine\nbreak,  Ольга\r\n"_s.toUtf8());
+    EXPECT_EQ(ReadBytes(FileName),
+              "\xEF\xBB\xBF" +
+                  u"Фамилия,Имя\r\nСидоров,\"Иванов, Пётр\"\r\n,\"Анна \"\"Аня\"\"\"\r\n\"Line\nbreak\",  Ольга\r\n"_s
+                      .toUtf8());
+
+    // Python's csv module, an independent reader, reads every record whole.
+    QProcess Python;
+    Python.start(u"python3"_s, {u"-c"_s,
+                                u"import csv, json, sys\n"
+                                u"with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                                u"    print(json.dumps(list(csv.reader(f))))"_s,
+                                FileName});
+    ASSERT_TRUE(Python.waitForFinished(30000));
+    ASSERT_EQ(Python.exitCode(), 0) << Python.readAllStandardError().toStdString();
+    const QJsonArray Records = QJsonDocument::fromJson(Python.readAllStandardOutput()).array();
+    ASSERT_EQ(Records.size(), 4);
+    EXPECT_EQ(Records[3].toArray()[0].toString(), u"Line\nbreak"_s);
+    EXPECT_EQ(Records[2].toArray()[1].toString(), u"Анна \"Аня\""_s);
 }
 
 TEST_F(ContactExportTest, WriteFailureIsShownAsAnError)
