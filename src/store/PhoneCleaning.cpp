@@ -256,7 +256,9 @@ TPhoneCleaningResult RunPhoneCleaning(TTableView &View, const TPhoneCleaningOpti
         const QString Number = CleanPhoneNumber(Phone, Options);
         if (Number != Phone) {
             try {
-                Update.Bind(u":Phone"_s, Number);
+                // A number that cleans to nothing is no number: Null, which the unique phone index lets
+                // any number of rows have (an empty text would make them duplicates of each other).
+                Update.Bind(u":Phone"_s, Number.isEmpty() ? TDbValue() : TDbValue(Number));
                 Update.Bind(u":Id"_s, Id);
                 Update.Execute();
                 ++Result.Changed;

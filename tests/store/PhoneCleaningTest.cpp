@@ -239,3 +239,22 @@ TEST_F(PhoneCleaningTest, GridGoesBackToItsRow)
 }
 
 } // namespace
+
+// Numbers that clean to nothing become no number (Null): they are no duplicates of each other, and none of
+// their contacts is deleted for it.
+TEST_F(PhoneCleaningTest, NumbersThatCleanToNothingBecomeNullAndStay)
+{
+    AddContacts({u"нет"_s, u"звонить вечером"_s, u"+79001234567"_s});
+    TPhoneCleaningOptions Options;
+    Options.PhoneCode = u"7"_s;
+    Options.RemoveDuplicates = true;
+    const TPhoneCleaningResult Result = Clean(Options);
+    EXPECT_EQ(Result.DuplicatesCount, 0);
+    EXPECT_EQ(Result.Deleted, 0);
+    EXPECT_EQ(Result.Changed, 2);
+    const auto Rows = FDatabase.Query(u"SELECT Phone FROM Customers ORDER BY ID"_s).Rows;
+    ASSERT_EQ(Rows.size(), 3u);
+    EXPECT_TRUE(Rows[0].front().IsNull());
+    EXPECT_TRUE(Rows[1].front().IsNull());
+    EXPECT_EQ(Rows[2].front().ToString(), u"+79001234567"_s);
+}
