@@ -8,10 +8,10 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-bool TProxyQuestion::AskProxyAndRetry(const ESMSOffline &E)
+TProxyQuestion::TAnswer TProxyQuestion::AskProxyAndRetry(const ESMSOffline &E)
 {
     if (FAsked)
-        return false;
+        return TAnswer::ReportOriginal;
     FAsked = true;
     TInteraction &Interaction = FContext.Interaction;
     const TMsgResult Answer =
@@ -26,9 +26,9 @@ bool TProxyQuestion::AskProxyAndRetry(const ESMSOffline &E)
         ++FCounter;
     }
     if (FCounter == 0)
-        return false;
+        return TAnswer::ReportOriginal;
     FContext.Sender.Finalize();
-    return InitializeSender(FContext);
+    return InitializeSender(FContext) ? TAnswer::Retry : TAnswer::Reported;
 }
 
 bool InitializeSender(TRunContext &Context)
@@ -82,8 +82,11 @@ bool CheckBalance(TRunContext &Context, std::optional<qint64> Parts, TProgressRe
             if (!Question.Asked()) {
                 if (Progress != nullptr)
                     Progress->HideProgress();
-                if (Question.AskProxyAndRetry(E))
+                const TProxyQuestion::TAnswer Answer = Question.AskProxyAndRetry(E);
+                if (Answer == TProxyQuestion::TAnswer::Retry)
                     continue;
+                if (Answer == TProxyQuestion::TAnswer::Reported)
+                    return false;
             }
             ReportError(Context, Progress, E.Message());
         } catch (const Exception &E) {

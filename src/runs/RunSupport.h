@@ -42,10 +42,13 @@ public:
     {
     }
 
-    // True when the operation should retry: the person changed the proxy settings and the sender has been
-    // initialised again with them. False when it was asked before, nothing changed (the caller reports E),
-    // or initialising again failed (reported here).
-    bool AskProxyAndRetry(const ESMSOffline &E);
+    enum class TAnswer
+    {
+        Retry,          // the person changed the proxy settings and the sender is initialised with them again
+        ReportOriginal, // asked before, or nothing changed: the caller reports E
+        Reported        // initialising again failed and that error has been shown: nothing more to show
+    };
+    TAnswer AskProxyAndRetry(const ESMSOffline &E);
     bool Asked() const { return FAsked; }
 
 private:

@@ -262,6 +262,24 @@ TEST_F(MailingRunTest, ProxyConfirmedReconnectsOnceThenReports)
     ResetProxySettings();
 }
 
+// A reconnection after the proxy question that fails shows its own error, and only that one.
+TEST_F(MailingRunTest, AFailedReconnectShowsOneError)
+{
+    Store->AddNumberedContacts(1, u"Ира"_s);
+    PrepareTotals(TOperatorSandbox::DemoTariff());
+    Sandbox->Stop();
+    ResetProxySettings();
+    Interaction.ProxyDialogAnswer = true;
+    Account.PropertyCalls = 0;
+    Account.FailingPropertyCall = 3; // the check and the run's own initialisation work, the reconnection fails
+    Confirm();
+    Interaction.BoxAnswers.push_back(TMsgResult::Yes);
+    Mailing->StartMailing();
+    ASSERT_EQ(Interaction.Boxes.size(), 3) << Interaction.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(Interaction.Boxes[2].Text, u"Ошибка: Настройки шлюза недоступны"_s);
+    ResetProxySettings();
+}
+
 TEST_F(MailingRunTest, PacketFinalErrorLeavesMarksAndNoSummary)
 {
     Sandbox->SetPacketsEnabled(DemoUser(), true);

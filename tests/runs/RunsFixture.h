@@ -14,7 +14,12 @@
 class TTestAccount : public TAccountLink
 {
 public:
-    TSMSGatewayProperties GetGatewayProperties() override { return Properties; }
+    TSMSGatewayProperties GetGatewayProperties() override
+    {
+        if (++PropertyCalls == FailingPropertyCall)
+            throw Exception(QStringLiteral("Настройки шлюза недоступны"));
+        return Properties;
+    }
     bool CheckForNewVersion() override
     {
         ++VersionChecks;
@@ -27,6 +32,8 @@ public:
     void UpdateBalanceDisplay() override { ++DisplayUpdates; }
 
     TSMSGatewayProperties Properties;
+    int PropertyCalls = 0;
+    int FailingPropertyCall = 0; // that call of GetGatewayProperties throws; 0: none
     bool Closing = false;
     int VersionChecks = 0;
     Currency Balance = Currency::NotAvailable();
