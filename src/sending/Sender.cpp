@@ -221,9 +221,10 @@ void TSender::StopMessagesProcessing()
 {
     // A single web-gateway message in flight cannot be stopped; a packet transfer and a modem exchange
     // poll the flags set here.
-    if (FSenderType == TSenderType::stSMSGateway && FPacketSMSGateway)
+    const TSenderType Type = FSenderType;
+    if (Type == TSenderType::stSMSGateway && FPacketSMSGateway)
         FPacketSMSGateway->StopMessagesProcessing();
-    else if (FSenderType == TSenderType::stGSMModem)
+    else if (Type == TSenderType::stGSMModem)
         FModem->StopSending();
 }
 

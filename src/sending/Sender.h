@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -126,7 +127,8 @@ public:
 private:
     class TProgressScope;
 
-    TSenderType FSenderType = TSenderType::stUnknown;
+    // Written by the worker that connects and read by the stop button's thread (StopMessagesProcessing).
+    std::atomic<TSenderType> FSenderType = TSenderType::stUnknown;
     std::unique_ptr<TSMSGateway> FSMSGateway;
     std::unique_ptr<TPacketSMSGateway> FPacketSMSGateway;
     // Set only while one packet operation runs.
