@@ -23,14 +23,6 @@ namespace K = SettingsKeys;
 
 namespace {
 
-// "%.2f" of an amount with the decimal separator of the regional settings.
-QString MoneyText(Currency Amount)
-{
-    QString Text = Amount.ToString2();
-    Text.replace(u'.', QLocale().decimalPoint());
-    return Text;
-}
-
 // Line breaks as the settings file keeps them (CR LF), whichever form the editor gave.
 QString WithCrLf(const QString &Text)
 {
@@ -256,10 +248,11 @@ void TAppState::UpdateLoginPanel()
 void TAppState::UpdateBalanceDisplay()
 {
     FBalanceDisplay.Visible = FLoginPanel.LoggedIn;
-    FBalanceDisplay.Value = FSMSGatewayRoubleBalance >= Currency() ? MoneyText(FSMSGatewayRoubleBalance) : u"?"_s;
-    FBalanceDisplay.Hint = FSMSGatewayTariff >= Currency() ? Translate("Тариф:") + u' ' + MoneyText(FSMSGatewayTariff) +
-                                                                 u' ' + Translate("руб. за СМС")
-                                                           : QString();
+    FBalanceDisplay.Value = FSMSGatewayRoubleBalance >= Currency() ? FSMSGatewayRoubleBalance.ToMoneyText() : u"?"_s;
+    FBalanceDisplay.Hint =
+        FSMSGatewayTariff >= Currency()
+            ? Translate("Тариф:") + u' ' + FSMSGatewayTariff.ToMoneyText() + u' ' + Translate("руб. за СМС")
+            : QString();
     Notify(FView.BalanceDisplayChanged);
 }
 

@@ -283,7 +283,7 @@ QString TMessageComposer::CostText(int PartsCount, Currency Price)
 {
     if (Price >= Currency())
         return FormatText(Translate("После отправки сообщений с баланса будет списано: %s руб. (%s СМС x %s руб.)"),
-                          {(Price * PartsCount).ToString2(), QString::number(PartsCount), Price.ToString2()});
+                          {(Price * PartsCount).ToMoneyText(), QString::number(PartsCount), Price.ToMoneyText()});
     return FormatText(Translate("После отправки сообщений с баланса будет списано: %s СМС по тарифу"),
                       {QString::number(PartsCount)});
 }

@@ -1,5 +1,7 @@
 #include "core/Currency.h"
 
+#include <QLocale>
+
 #include <limits>
 
 std::optional<Currency> Currency::FromDecimalText(const QString &Text)
@@ -50,6 +52,13 @@ QString Currency::ToString2() const
     const std::uint64_t Cents = (Abs + 50) / 100;
     QString Result = QString::number(Cents / 100) + u'.' + QString::number(Cents % 100).rightJustified(2, u'0');
     return Negative && Cents != 0 ? u'-' + Result : Result;
+}
+
+QString Currency::ToMoneyText() const
+{
+    QString Text = ToString2();
+    Text.replace(u'.', QLocale().decimalPoint());
+    return Text;
 }
 
 QString Currency::ToDecimalText() const

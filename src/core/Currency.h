@@ -33,6 +33,9 @@ public:
 
     // "%.2f" of the amount: two decimals, rounded half away from zero, "." as the separator.
     QString ToString2() const;
+    // The amount as the program shows money: two decimals with the decimal separator of the regional
+    // settings ("500,00" in Russian).
+    QString ToMoneyText() const;
     // The amount with all four decimals and trailing zeros dropped ("12.5", "3", "0.0001").
     QString ToDecimalText() const;
 

@@ -128,7 +128,7 @@ bool TMailingRun::ConfirmMailing()
     if (Composer.SMSPartPrice() >= Currency())
         Question = FormatText(Translate("После отправки сообщений с баланса будет списано %s руб.\r\nВы хотите начать "
                                         "рассылку?"),
-                              {(Composer.SMSPartPrice() * Composer.SMSPartsCount()).ToString2()});
+                              {(Composer.SMSPartPrice() * Composer.SMSPartsCount()).ToMoneyText()});
     else
         Question = FormatText(Translate("После отправки сообщений с баланса будет списано %s СМС по тарифу.\r\nВы "
                                         "хотите начать рассылку?"),

@@ -103,7 +103,7 @@ TEST_F(SendPageTest, ThePageShowsTheGroupThePreviewAndTheCost)
     EXPECT_EQ(Composer.SMSPartsCount(), 4);
     EXPECT_EQ(Composer.SMSPartPrice(), TOperatorSandbox::DemoTariff());
     EXPECT_EQ(Page.Cost.CostText,
-              u"После отправки сообщений с баланса будет списано: 10.00 руб. (4 СМС x 2.50 руб.)"_s);
+              u"После отправки сообщений с баланса будет списано: 10,00 руб. (4 СМС x 2,50 руб.)"_s);
     EXPECT_TRUE(Page.Cost.TimeText.isEmpty()); // four messages leave in no time
 
     Store.Groups.ApplyFilter(QString(), u"Sent = 0"_s, u"Не отправлены"_s);
@@ -124,7 +124,7 @@ TEST_F(SendPageTest, AnEmptyGroupCannotBeSent)
     EXPECT_EQ(Page.Header.ContactsLine, u"Контактов: 0"_s);
     EXPECT_FALSE(Page.Header.SendEnabled);
     EXPECT_EQ(Page.Preview.Heading, u"Полный текст всех сообщений"_s);
-    EXPECT_EQ(Page.Cost.CostText, u"После отправки сообщений с баланса будет списано: 0.00 руб. (0 СМС x 2.50 руб.)"_s);
+    EXPECT_EQ(Page.Cost.CostText, u"После отправки сообщений с баланса будет списано: 0,00 руб. (0 СМС x 2,50 руб.)"_s);
     EXPECT_TRUE(Page.Cost.TimeText.isEmpty());
 }
 
@@ -137,12 +137,12 @@ TEST(SendPageTextsTest, TheCostLineHasTwoForms)
         QString Expected;
     } Cases[] = {
         {3, Currency::FromUnits(25000),
-         u"После отправки сообщений с баланса будет списано: 7.50 руб. (3 СМС x 2.50 руб.)"_s},
+         u"После отправки сообщений с баланса будет списано: 7,50 руб. (3 СМС x 2,50 руб.)"_s},
         {3, Currency::FromUnits(3333),
-         u"После отправки сообщений с баланса будет списано: 1.00 руб. (3 СМС x 0.33 руб.)"_s},
-        {7, Currency(), u"После отправки сообщений с баланса будет списано: 0.00 руб. (7 СМС x 0.00 руб.)"_s},
+         u"После отправки сообщений с баланса будет списано: 1,00 руб. (3 СМС x 0,33 руб.)"_s},
+        {7, Currency(), u"После отправки сообщений с баланса будет списано: 0,00 руб. (7 СМС x 0,00 руб.)"_s},
         {100000, Currency::FromUnits(12345),
-         u"После отправки сообщений с баланса будет списано: 123450.00 руб. (100000 СМС x 1.23 руб.)"_s},
+         u"После отправки сообщений с баланса будет списано: 123450,00 руб. (100000 СМС x 1,23 руб.)"_s},
         {5, Currency::NotAvailable(), u"После отправки сообщений с баланса будет списано: 5 СМС по тарифу"_s},
     };
     for (const auto &Case : Cases) {

@@ -53,6 +53,10 @@ TEST(CurrencyTest, FormatsWithTwoAndAllDecimals)
     for (const auto &Case : Cases) {
         EXPECT_EQ(Currency::FromUnits(Case.Units).ToString2(), Case.Two) << Case.Units;
         EXPECT_EQ(Currency::FromUnits(Case.Units).ToDecimalText(), Case.Decimal) << Case.Units;
+        // Money shown to a person takes the regional separator (the program's locale is Russian).
+        QString Shown = Case.Two;
+        Shown.replace(u'.', u',');
+        EXPECT_EQ(Currency::FromUnits(Case.Units).ToMoneyText(), Shown) << Case.Units;
     }
 }
 

@@ -76,7 +76,7 @@ TEST_F(MailingRunTest, OneByOneRunSendsSkipsAndRecordsEveryContact)
     // Confirmation with the price, then the summary.
     const QStringList Texts = Interaction.Texts();
     ASSERT_EQ(Texts.size(), 2) << Texts.join(u" | "_s).toStdString();
-    EXPECT_EQ(Texts[0], u"После отправки сообщений с баланса будет списано 7.50 руб.\r\nВы хотите начать рассылку?"_s);
+    EXPECT_EQ(Texts[0], u"После отправки сообщений с баланса будет списано 7,50 руб.\r\nВы хотите начать рассылку?"_s);
     EXPECT_EQ(Texts[1], u"Рассылка успешно выполнена.\r\nОтправлено сообщений: 2, частей: 2.\r\n\r\nНажав кнопку "
                         u"\"Обновить статус\" на странице \"Контакты\", можно будет проверить статус доставки "
                         u"сообщений."_s);
