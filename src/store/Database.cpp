@@ -242,10 +242,11 @@ sqlite3 *TDatabase::Handle() const
 void TDatabase::RaiseError(const QString &Context, int Code) const
 {
     const int Extended = FHandle ? sqlite3_extended_errcode(FHandle) : Code;
-    QString Message = EngineMessage(FHandle);
+    const QString Message = EngineMessage(FHandle);
+    // The statement goes to the log; the person sees the engine's message alone.
     if (!Context.isEmpty())
-        Message += u" ("_s + Context + u")"_s;
-    throw EDatabaseError(Message, (Extended & 0xff) == (Code & 0xff) ? Extended : Code);
+        qWarning("Database error: %s (%s)", qUtf8Printable(Message), qUtf8Printable(Context));
+    throw EDatabaseError(Message, (Extended & 0xff) == (Code & 0xff) ? Extended : Code, Context);
 }
 
 bool TDatabase::TryOpen(const QString &FileName, const QString &Password, bool Create)

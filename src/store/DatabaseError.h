@@ -7,11 +7,15 @@
 class EDatabaseError : public Exception
 {
 public:
-    explicit EDatabaseError(QString Message, int Code = 0)
+    explicit EDatabaseError(QString Message, int Code = 0, QString Statement = QString())
         : Exception(std::move(Message))
         , FCode(Code)
+        , FStatement(std::move(Statement))
     {
     }
+
+    // The statement that failed, for the log; never part of the message a person sees.
+    const QString &Statement() const noexcept { return FStatement; }
 
     // The engine's extended result code, 0 when the adapter raised the error itself.
     int Code() const noexcept { return FCode; }
@@ -24,4 +28,5 @@ public:
 
 private:
     int FCode;
+    QString FStatement;
 };

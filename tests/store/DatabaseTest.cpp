@@ -174,6 +174,9 @@ TEST_F(DatabaseTest, UniqueViolationIsRecognised)
     } catch (const EDatabaseError &Error) {
         EXPECT_TRUE(Error.IsUniqueViolation()) << Error.what();
         EXPECT_FALSE(Error.IsDateFormatError());
+        // The person sees the engine's words; the statement is kept for the log only.
+        EXPECT_FALSE(Error.Message().contains(u"INSERT"_s)) << Error.what();
+        EXPECT_EQ(Error.Statement(), u"INSERT INTO Items (Phone) VALUES ('+7')"_s);
     }
     EXPECT_EQ(CountRows(Database, u"Items"_s), 1);
 }
