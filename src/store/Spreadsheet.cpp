@@ -47,15 +47,16 @@ QString NumberText(double Value)
     return Text;
 }
 
-QString DateTimeText(const QDateTime &Moment, bool HasDate)
+// Dates are calendar dates: never made a local date-time, where a midnight that a daylight-saving change
+// skips (Moscow, 1 April 1981) would not exist.
+QString DateTimeText(const QDate &Date, const QTime &Time, bool HasDate)
 {
-    const QTime Time = Moment.time();
     if (!HasDate)
         return Time.toString(u"hh:mm:ss"_s);
-    const QString Date = Moment.date().toString(u"dd.MM.yyyy"_s);
+    const QString Day = Date.toString(u"dd.MM.yyyy"_s);
     if (Time == QTime(0, 0))
-        return Date;
-    return Date + u' ' + Time.toString(u"hh:mm:ss"_s);
+        return Day;
+    return Day + u' ' + Time.toString(u"hh:mm:ss"_s);
 }
 
 // A serial day number of a workbook (days since 30.12.1899, or since 1.1.1904 in the 1904 system) as a
@@ -74,8 +75,7 @@ QString SerialDateText(double Serial, bool Date1904)
         Seconds -= 86400;
         ++Days;
     }
-    const QDateTime Moment(Epoch.addDays(Days), QTime(0, 0).addSecs(int(Seconds)));
-    return DateTimeText(Moment, Serial >= 1.0);
+    return DateTimeText(Epoch.addDays(Days), QTime(0, 0).addSecs(int(Seconds)), Serial >= 1.0);
 }
 
 // "yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss" or "yyyy-MM-ddThh:mm:ss" as a date text.
@@ -88,14 +88,16 @@ QString IsoDateText(const QString &Iso)
     const qsizetype Dot = Text.indexOf(u'.');
     if (Dot > 10)
         Text.truncate(Dot);
-    QDateTime Moment = QDateTime::fromString(Text, u"yyyy-MM-dd HH:mm:ss"_s);
-    if (!Moment.isValid())
-        Moment = QDateTime(QDate::fromString(Text, u"yyyy-MM-dd"_s), QTime(0, 0));
-    if (!Moment.isValid()) {
-        const QTime Time = QTime::fromString(Text, u"HH:mm:ss"_s);
-        return Time.isValid() ? Time.toString(u"hh:mm:ss"_s) : Iso;
+    const QDate Date = QDate::fromString(Text.left(10), u"yyyy-MM-dd"_s);
+    if (Date.isValid()) {
+        if (Text.size() == 10)
+            return DateTimeText(Date, QTime(0, 0), true);
+        const QTime Time = QTime::fromString(Text.mid(10), u" HH:mm:ss"_s);
+        if (Time.isValid())
+            return DateTimeText(Date, Time, true);
     }
-    return DateTimeText(Moment, true);
+    const QTime Time = QTime::fromString(Text, u"HH:mm:ss"_s);
+    return Time.isValid() ? Time.toString(u"hh:mm:ss"_s) : Iso;
 }
 
 // A sheet being filled cell by cell; rows without a value are left out at the end.
@@ -213,7 +215,7 @@ bool IsDateFormatId(unsigned Id)
 }
 
 // A format code shows a date or time when, outside quoted text, escapes and brackets (colours, conditions),
-// it uses a day, month, year, hour or second placeholder.
+// it uses a day, month, year, hour or second placeholder. "General" and scientific formats never do.
 bool IsDateFormatCode(const QString &Code)
 {
     bool InQuotes = false;
@@ -238,8 +240,9 @@ bool IsDateFormatCode(const QString &Code)
                 return true;
             I = End;
         } else {
+            // "E" is the exponent of a scientific format ("0.0E+00"), and "General" is no date either.
             const QChar Lower = Ch.toLower();
-            if (Lower == u'd' || Lower == u'm' || Lower == u'y' || Lower == u'h' || Lower == u's' || Lower == u'e')
+            if (Lower == u'd' || Lower == u'm' || Lower == u'y' || Lower == u'h' || Lower == u's')
                 return true;
         }
     }

@@ -204,3 +204,37 @@ TEST_F(SpreadsheetTest, UnreadableDamagedOrForeignFilesGiveTheirMessages)
 }
 
 } // namespace
+
+// Numbers in the "General" format LibreOffice writes as a custom code, or in a scientific format, stay
+// numbers; dates stay their calendar day also where a daylight-saving change skips local midnight.
+TEST_F(SpreadsheetTest, NumbersStayNumbersAndDatesKeepTheirDayInAnyTimeZone)
+{
+    const QByteArray OldZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Moscow");
+    tzset();
+    const QString FileName = Path(u"formats.xlsx"_s);
+    lxw_workbook *Workbook = workbook_new(QFile::encodeName(FileName).constData());
+    lxw_worksheet *Sheet = workbook_add_worksheet(Workbook, nullptr);
+    lxw_format *General = workbook_add_format(Workbook);
+    format_set_num_format(General, "General");
+    lxw_format *Scientific = workbook_add_format(Workbook);
+    format_set_num_format(Scientific, "0.0E+00");
+    lxw_format *Date = workbook_add_format(Workbook);
+    format_set_num_format(Date, "dd.mm.yyyy");
+    worksheet_write_number(Sheet, 0, 0, 42, General);
+    worksheet_write_number(Sheet, 0, 1, 79001234567.0, Scientific);
+    // Midnight of 1 April 1981 and 1984 did not exist in Moscow: clocks went from 23:59:59 to 01:00.
+    lxw_datetime Gap1981 = {1981, 4, 1, 0, 0, 0};
+    lxw_datetime Gap1984 = {1984, 4, 1, 0, 0, 0};
+    worksheet_write_datetime(Sheet, 0, 2, &Gap1981, Date);
+    worksheet_write_datetime(Sheet, 0, 3, &Gap1984, Date);
+    ASSERT_EQ(workbook_close(Workbook), LXW_NO_ERROR);
+    const TSheetRows Rows = ReadSpreadsheet(FileName);
+    if (OldZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", OldZone);
+    tzset();
+    ASSERT_EQ(Rows.size(), 1);
+    EXPECT_EQ(Rows[0], (QStringList{u"42"_s, u"79001234567"_s, u"01.04.1981"_s, u"01.04.1984"_s}));
+}
