@@ -99,69 +99,69 @@
         <translation>Enter a valid mobile phone number</translation>
     </message>
     <message>
-        <location filename="../src/app/AppState.cpp" line="66"/>
+        <location filename="../src/app/AppState.cpp" line="58"/>
         <source>Логин:</source>
         <translation>Login:</translation>
     </message>
     <message>
-        <location filename="../src/app/AppState.cpp" line="71"/>
+        <location filename="../src/app/AppState.cpp" line="63"/>
         <source>Выйти</source>
         <translation>Log out</translation>
     </message>
     <message>
-        <location filename="../src/app/AppState.cpp" line="76"/>
+        <location filename="../src/app/AppState.cpp" line="68"/>
         <source>Войти</source>
         <translation>Log in</translation>
     </message>
     <message>
-        <location filename="../src/app/AppState.cpp" line="86"/>
+        <location filename="../src/app/AppState.cpp" line="78"/>
         <source>Зарегистрироваться</source>
         <translation>Register</translation>
     </message>
     <message>
-        <location filename="../src/app/AppState.cpp" line="91"/>
+        <location filename="../src/app/AppState.cpp" line="83"/>
         <source>Баланс:</source>
         <translation>Balance:</translation>
     </message>
     <message>
-        <location filename="../src/app/AppState.cpp" line="96"/>
+        <location filename="../src/app/AppState.cpp" line="88"/>
         <source>руб.</source>
         <translation>RUB</translation>
     </message>
     <message>
-        <location filename="../src/app/AppState.cpp" line="101"/>
+        <location filename="../src/app/AppState.cpp" line="93"/>
         <source>Обновить баланс</source>
         <translation>Refresh balance</translation>
     </message>
     <message>
-        <location filename="../src/app/AppState.cpp" line="106"/>
+        <location filename="../src/app/AppState.cpp" line="98"/>
         <source>Пополнить баланс</source>
         <translation>Top up balance</translation>
     </message>
     <message>
-        <location filename="../src/app/AppState.cpp" line="111"/>
+        <location filename="../src/app/AppState.cpp" line="103"/>
         <source>Открывается сайт для пополнения баланса</source>
         <translation>Opening the balance top-up website</translation>
     </message>
     <message>
-        <location filename="../src/app/AppState.cpp" line="260"/>
+        <location filename="../src/app/AppState.cpp" line="254"/>
         <source>Тариф:</source>
         <translation>Rate:</translation>
     </message>
     <message>
-        <location filename="../src/app/AppState.cpp" line="261"/>
+        <location filename="../src/app/AppState.cpp" line="254"/>
         <source>руб. за СМС</source>
         <translation>RUB per SMS</translation>
     </message>
     <message>
-        <location filename="../src/app/AppState.cpp" line="276"/>
+        <location filename="../src/app/AppState.cpp" line="269"/>
         <source>Для продолжения работы с программой необходимо скачать новую версию.&#xd;
 Вы хотите открыть страницу для скачивания новой версии программы?</source>
         <translation>To continue using the program, you need to download a new version.&#xd;
 Do you want to open the download page for the new version of the program?</translation>
     </message>
     <message>
-        <location filename="../src/app/AppState.cpp" line="302"/>
+        <location filename="../src/app/AppState.cpp" line="295"/>
         <source>Подтверждение</source>
         <translation>Confirmation</translation>
     </message>
@@ -760,94 +760,99 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
         <translation>The status update is paused.</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="189"/>
+        <location filename="../src/sending/FileSending.cpp" line="191"/>
         <source>Рассылка по файлу %s выполнена</source>
         <translation>Mailing from file %s completed</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="190"/>
+        <location filename="../src/sending/FileSending.cpp" line="192"/>
         <source>Выполняется рассылка сообщений по файлу %s</source>
         <translation>Sending messages from file %s</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="218"/>
+        <location filename="../src/sending/FileSending.cpp" line="220"/>
         <source>Файл %s еще записывается другой программой и будет обработан позже</source>
         <translation>File %s is still being written by another program and will be processed later</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="221"/>
+        <location filename="../src/sending/FileSending.cpp" line="223"/>
         <source>Невозможно загрузить файл %s</source>
         <translation>Cannot load file %s</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="238"/>
+        <location filename="../src/sending/FileSending.cpp" line="240"/>
         <source>Файл %s обрабатывается другой копией программы и будет обработан позже</source>
         <translation>File %s is being processed by another copy of the program and will be processed later</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="244"/>
+        <location filename="../src/sending/FileSending.cpp" line="246"/>
         <source>Невозможно записать журнал рассылки %s</source>
         <translation>Cannot write mailing journal %s</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="253"/>
+        <location filename="../src/sending/FileSending.cpp" line="255"/>
         <source>Строка 1 файла %s уже обработана ранее</source>
         <translation>Line 1 of file %s has already been processed</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="255"/>
+        <location filename="../src/sending/FileSending.cpp" line="257"/>
         <source>Строки 1–%s файла %s уже обработаны ранее</source>
         <translation>Lines 1–%s of file %s have already been processed</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="268"/>
+        <location filename="../src/sending/FileSending.cpp" line="270"/>
         <source>Формируется пакет сообщений</source>
         <translation>Building the message packet</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="288"/>
+        <location filename="../src/sending/FileSending.cpp" line="292"/>
         <source>Невозможно записать файл пакета</source>
         <translation>Cannot write the packet file</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="289"/>
+        <location filename="../src/sending/FileSending.cpp" line="293"/>
         <source>Передается пакет сообщений</source>
         <translation>Transferring the message packet</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="294"/>
+        <location filename="../src/sending/FileSending.cpp" line="298"/>
         <source>Пакет сообщений передан успешно</source>
         <translation>Message packet transferred successfully</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="300"/>
+        <location filename="../src/sending/FileSending.cpp" line="301"/>
+        <source>Сообщение не отправлено</source>
+        <translation>Message not sent</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="304"/>
+        <source>Не отправлено сообщений из файла: %s</source>
+        <translation>Messages of the file not sent: %s</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="311"/>
         <source>Отправляем сообщения по одному</source>
         <translation>Sending messages one by one</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="300"/>
+        <location filename="../src/sending/FileSending.cpp" line="311"/>
         <source>Пакет сообщений не передан</source>
         <translation>Message packet not transferred</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="335"/>
+        <location filename="../src/sending/FileSending.cpp" line="346"/>
         <source>Отправляется сообщение на номер</source>
         <translation>Sending a message to number</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="355"/>
+        <location filename="../src/sending/FileSending.cpp" line="366"/>
         <source>пробуем еще раз</source>
         <translation>retrying</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="374"/>
+        <location filename="../src/sending/FileSending.cpp" line="385"/>
         <source>Сообщение отправлено успешно</source>
         <translation>Message sent successfully</translation>
-    </message>
-    <message>
-        <location filename="../src/sending/FileSending.cpp" line="376"/>
-        <source>Сообщение не отправлено</source>
-        <translation>Message not sent</translation>
     </message>
     <message>
         <location filename="../src/sending/Sender.cpp" line="158"/>
@@ -879,12 +884,12 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
         <translation>No</translation>
     </message>
     <message>
-        <location filename="../src/store/ContactExport.cpp" line="305"/>
+        <location filename="../src/store/ContactExport.cpp" line="344"/>
         <source>Ошибка при записи в файл.</source>
         <translation>Error writing to file.</translation>
     </message>
     <message>
-        <location filename="../src/store/ContactExport.cpp" line="310"/>
+        <location filename="../src/store/ContactExport.cpp" line="349"/>
         <source>Экспорт в Excel невозможен, так как программа Microsoft Excel не установлена. Если вы используете пакет OpenOffice, можно выполнить экспорт в CSV и открыть CSV файл с данными в программе OpenOffice Calc.</source>
         <translation>Export to Excel is not possible because Microsoft Excel is not installed. If you use OpenOffice, you can export to CSV and open the CSV file in OpenOffice Calc.</translation>
     </message>
@@ -894,92 +899,92 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
         <translation>All groups must have different names.</translation>
     </message>
     <message>
-        <location filename="../src/store/ContactImport.cpp" line="100"/>
+        <location filename="../src/store/ContactImport.cpp" line="72"/>
         <source>Телефон</source>
         <translation>Phone</translation>
     </message>
     <message>
-        <location filename="../src/store/ContactImport.cpp" line="102"/>
+        <location filename="../src/store/ContactImport.cpp" line="74"/>
         <source>Дата добавления</source>
         <translation>Date added</translation>
     </message>
     <message>
-        <location filename="../src/store/ContactImport.cpp" line="103"/>
+        <location filename="../src/store/ContactImport.cpp" line="75"/>
         <source>Причина</source>
         <translation>Reason</translation>
     </message>
     <message>
-        <location filename="../src/store/ContactImport.cpp" line="106"/>
+        <location filename="../src/store/ContactImport.cpp" line="78"/>
         <source>День рождения</source>
         <translation>Birthday</translation>
     </message>
     <message>
-        <location filename="../src/store/ContactImport.cpp" line="113"/>
+        <location filename="../src/store/ContactImport.cpp" line="85"/>
         <source>Поле</source>
         <translation>Field</translation>
     </message>
     <message>
-        <location filename="../src/store/ContactImport.cpp" line="128"/>
+        <location filename="../src/store/ContactImport.cpp" line="100"/>
         <source>Не импортировано дублирующихся номеров: %s.</source>
         <translation>Duplicate numbers not imported: %s.</translation>
     </message>
     <message>
-        <location filename="../src/store/ContactImport.cpp" line="130"/>
+        <location filename="../src/store/ContactImport.cpp" line="102"/>
         <source>Не все данные были импортированы, так как некоторые значения не соответствуют формату колонок или соответствующие им колонки не найдены.</source>
         <translation>Not all data was imported because some values do not match the column format or their columns were not found.</translation>
     </message>
     <message>
-        <location filename="../src/store/ContactImport.cpp" line="137"/>
+        <location filename="../src/store/ContactImport.cpp" line="109"/>
         <source>В этой группе уже есть данные. При импорте все эти данные будут безвозвратно утеряны. Вы хотите удалить все старые данные и добавить новые?</source>
         <translation>This group already contains data. Importing will irretrievably delete all of it. Do you want to delete all the old data and add the new data?</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="260"/>
+        <location filename="../src/store/Database.cpp" line="261"/>
         <source>Не удалось открыть базу данных</source>
         <translation>Could not open the database</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="302"/>
+        <location filename="../src/store/Database.cpp" line="303"/>
         <source>Файл базы данных не найден</source>
         <translation>Database file not found</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="317"/>
+        <location filename="../src/store/Database.cpp" line="318"/>
         <source>Открытие базы данных отменено</source>
         <translation>Opening the database was cancelled</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="320"/>
+        <location filename="../src/store/Database.cpp" line="321"/>
         <source>База данных удалена для создания новой</source>
         <translation>The database was deleted to create a new one</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="331"/>
+        <location filename="../src/store/Database.cpp" line="332"/>
         <source>Файл базы данных уже существует</source>
         <translation>Database file already exists</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="335"/>
+        <location filename="../src/store/Database.cpp" line="336"/>
         <source>Не удалось создать базу данных</source>
         <translation>Could not create the database</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="517"/>
+        <location filename="../src/store/Database.cpp" line="518"/>
         <source>Не удалось создать файл</source>
         <translation>Could not create file</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="531"/>
+        <location filename="../src/store/Database.cpp" line="532"/>
         <source>Не удалось записать файл</source>
         <translation>Could not write file</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="551"/>
+        <location filename="../src/store/Database.cpp" line="552"/>
         <source>База данных открыта другой копией программы; закройте ее и повторите попытку</source>
         <translation>The database is open in another copy of the program; close it and try again</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="553"/>
+        <location filename="../src/store/Database.cpp" line="554"/>
         <source>Не удалось заменить файл базы данных</source>
         <translation>Could not replace the database file</translation>
     </message>
@@ -1189,12 +1194,12 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
         <translation>Number cleanup</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneCleaning.cpp" line="327"/>
+        <location filename="../src/store/PhoneCleaning.cpp" line="329"/>
         <source>Удалено дублирующихся номеров: %s.</source>
         <translation>Duplicate numbers deleted: %s.</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneCleaning.cpp" line="328"/>
+        <location filename="../src/store/PhoneCleaning.cpp" line="330"/>
         <source>Не преобразовано дублирующихся номеров: %s.</source>
         <translation>Duplicate numbers not converted: %s.</translation>
     </message>
@@ -1221,12 +1226,12 @@ If the file is open in Excel, close it and try again.</translation>
         <translation>Import from Excel is not possible because Microsoft Excel is not installed. If you use OpenOffice, you can save the data from OpenOffice Calc to a CSV file and import from CSV.</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneList.cpp" line="111"/>
+        <location filename="../src/store/PhoneList.cpp" line="124"/>
         <source>(Нет)</source>
         <translation>(None)</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneList.cpp" line="131"/>
+        <location filename="../src/store/PhoneList.cpp" line="144"/>
         <source>Пожалуйста, выберите колонку с номером телефона</source>
         <translation>Please select the phone number column</translation>
     </message>
@@ -1487,7 +1492,7 @@ Do you really want to create a new database?</translation>
         <translation> — sandbox</translation>
     </message>
     <message>
-        <location filename="../src/ui/ProgressWindow.cpp" line="36"/>
+        <location filename="../src/ui/ProgressWindow.cpp" line="37"/>
         <source>Остановить</source>
         <translation>Stop</translation>
     </message>

@@ -87,7 +87,7 @@ TInputLine ParseInputLine(const QString &Line)
 
 QList<TPacketLine> BuildPacketLines(const QStringList &Lines, qsizetype From,
                                     const std::function<void(const QString &Text, const QString &Phone)> &CheckValid,
-                                    int &SegmentsCount)
+                                    int &SegmentsCount, QList<TRejectedLine> *Rejected)
 {
     QList<TPacketLine> Packet;
     SegmentsCount = 0;
@@ -97,7 +97,9 @@ QList<TPacketLine> BuildPacketLines(const QStringList &Lines, qsizetype From,
             continue;
         try {
             CheckValid(Line.Text, Line.Phone);
-        } catch (const ESMSException &) {
+        } catch (const ESMSException &Raised) {
+            if (Rejected != nullptr)
+                Rejected->append({Line.Phone, Raised.Message()});
             continue;
         }
         SegmentsCount += CountSmsParts(Line.Text);
@@ -267,9 +269,11 @@ bool TFileSender::SendPacket(TFileState &State, qsizetype From, int &Result)
 {
     Log(Translate("Формируется пакет сообщений") + u'.');
     int SegmentsCount = 0;
+    QList<TRejectedLine> Rejected;
     const QList<TPacketLine> Lines = BuildPacketLines(
         State.Text.Lines, From,
-        [this](const QString &Text, const QString &Phone) { FSender.CheckValidMessage(Text, Phone); }, SegmentsCount);
+        [this](const QString &Text, const QString &Phone) { FSender.CheckValidMessage(Text, Phone); }, SegmentsCount,
+        &Rejected);
     // The service refuses an empty packet for good, which would leave such a file in place for ever; one by
     // one, each of its lines is reported as not sent and the file is done.
     if (Lines.isEmpty())
@@ -292,6 +296,13 @@ bool TFileSender::SendPacket(TFileState &State, qsizetype From, int &Result)
         // happens from here on.
         State.Journal.Record(State.Text.Lines.size());
         Log(Translate("Пакет сообщений передан успешно") + u'.');
+        // The lines left out of the packet are never sent: each is reported as the one-by-one sending does.
+        for (const TRejectedLine &Line : Rejected)
+            Log(Line.Phone + u": "_s + Translate("Сообщение не отправлено") + u". "_s + Translate("Ошибка") + u": "_s +
+                Line.Message);
+        if (!Rejected.isEmpty())
+            Log(FormatText(Translate("Не отправлено сообщений из файла: %s"), {QString::number(Rejected.size())}) +
+                u'.');
     } catch (const ESMSFinalFatalException &Raised) {
         Log(Translate("Ошибка") + u": "_s + Raised.Message());
         Result = int(From);

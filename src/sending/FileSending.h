@@ -29,11 +29,19 @@ struct TPacketLine
     QString Text;
 };
 
+// A line left out of a packet because CheckValidMessage rejected it.
+struct TRejectedLine
+{
+    QString Phone;
+    QString Message; // why
+};
+
 // The packet lines of input lines [From, end): lines without a phone, and lines CheckValidMessage rejects
-// (it throws), are left out. SegmentsCount receives the total of their SMS parts.
+// (it throws), are left out; the rejected ones are listed in Rejected when it is given. SegmentsCount
+// receives the total of the packet's SMS parts.
 QList<TPacketLine> BuildPacketLines(const QStringList &Lines, qsizetype From,
                                     const std::function<void(const QString &Text, const QString &Phone)> &CheckValid,
-                                    int &SegmentsCount);
+                                    int &SegmentsCount, QList<TRejectedLine> *Rejected = nullptr);
 
 // Writes a packet file: UTF-8 with a byte-order mark, "number;phone without +;escaped text" lines ending in
 // CR LF. False when the file cannot be written.

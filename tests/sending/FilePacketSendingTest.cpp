@@ -206,7 +206,15 @@ TEST_F(FilePacketSendingTest, AFileGoesAsOnePacketOfItsValidLines)
         PacketFile = ReadBytes(TmpDir + u'/' + Files[0]);
     }});
 
-    EXPECT_EQ(Log, FileLog(File, {Forming, Passing, Passed}, true));
+    // The lines left out of the packet are reported, each as the one-by-one sending reports it, and counted.
+    EXPECT_EQ(Log, FileLog(File,
+                           {Forming, Passing, Passed,
+                            u"+12345678: Сообщение не отправлено. Ошибка: Некорректный номер телефона получателя\r\n"
+                            u"Номер телефона должен быть задан в виде \"+79001234567\"."_s,
+                            u"+79001234569: Сообщение не отправлено. Ошибка: Пустое сообщение\r\n"
+                            u"Текст сообщения должен быть задан."_s,
+                            u"Не отправлено сообщений из файла: 2."_s},
+                           true));
     EXPECT_EQ(PacketFile, "\xEF\xBB\xBF"
                           "1;79001234567;Привет\\nмир\r\n"
                           "3;79001234568;" +
@@ -238,16 +246,21 @@ TEST_F(FilePacketSendingTest, EvenOneLineGoesAsAPacketAndLinesKeepTheirNumbers)
         QByteArray Content;
         QList<int> Numbers;
         QStringList Texts;
+        QStringList LeftOut; // the report of the lines left out of the packet
     } Cases[] = {
-        {"one line", "+79001234567;Один", {1}, {u"Один"_s}},
+        {"one line", "+79001234567;Один", {1}, {u"Один"_s}, {}},
         {"UTF-16 with CR ends and gaps",
          EncodeText(u"\r;пусто\r+79001234567;Два\r+7 900;нет\r79001234568;Три"_s, TTextEncoding::Utf16LE, true),
          {3, 5},
-         {u"Два"_s, u"Три"_s}},
+         {u"Два"_s, u"Три"_s},
+         {u"+7900: Сообщение не отправлено. Ошибка: Некорректный номер телефона получателя\r\n"
+          u"Номер телефона должен быть задан в виде \"+79001234567\"."_s,
+          u"Не отправлено сообщений из файла: 1."_s}},
         {"Windows-1251, several parts",
          EncodeText(u"\n\n\n\n\n\n\n\n\n89001234567;"_s + Long, TTextEncoding::Windows1251, false),
          {10},
-         {Long}},
+         {Long},
+         {}},
     };
     for (const auto &Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -255,7 +268,7 @@ TEST_F(FilePacketSendingTest, EvenOneLineGoesAsAPacketAndLinesKeepTheirNumbers)
         const qsizetype PacketsBefore = Sandbox->Packets().size();
         const QString File = WriteInput(u"in.txt"_s, Case.Content);
         const QStringList Log = Run();
-        EXPECT_EQ(Log, FileLog(File, {Forming, Passing, Passed}, true));
+        EXPECT_EQ(Log, FileLog(File, QStringList{Forming, Passing, Passed} + Case.LeftOut, true));
         const QList<TSandboxPacket> Packets = Sandbox->Packets();
         ASSERT_EQ(Packets.size(), PacketsBefore + 1);
         EXPECT_EQ(Packets.back().LineNumbers, Case.Numbers);
