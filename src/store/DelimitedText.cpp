@@ -178,18 +178,16 @@ QChar DetectSeparator(const TTextLines &Lines, qsizetype Start)
 {
     if (Start < 0 || Start >= Lines.Count())
         return u';';
-    const auto IsSeparator = [](QChar Ch) { return Ch == u';' || Ch == u','; };
+    const auto IsSeparator = [](QChar Ch) { return Ch == u';' || Ch == u',' || Ch == u'\t'; };
+    const auto Slot = [](QChar Ch) { return Ch == u';' ? 0 : Ch == u',' ? 1 : 2; };
     QString Joined = Lines.Line(Start).toString();
     for (qsizetype Index = Start;;) {
-        int Semicolons = 0;
-        int Commas = 0;
+        int Counts[3] = {0, 0, 0};
         QChar Leader = u';';
         const bool Complete = ScanLine(
             QStringView(Joined), u';', false, IsSeparator, [](QStringView, bool) {},
             [&](QChar Separator) {
-                int &Count = Separator == u';' ? Semicolons : Commas;
-                ++Count;
-                if (Count > (Leader == u';' ? Semicolons : Commas))
+                if (++Counts[Slot(Separator)] > Counts[Slot(Leader)])
                     Leader = Separator;
             });
         if (Complete)

@@ -48,9 +48,10 @@ inline constexpr int MaxRecordLines = 10;
 // True for a line of white space only.
 bool IsBlankLine(QStringView Line);
 
-// The separator of the line Start (";" or ","), the one found most often outside quoted fields, ";" on a
-// tie. A line that ends inside quotes is joined with the next ones, up to MaxRecordLines lines; when that
-// does not complete it, or Start is past the end, ";" is taken.
+// The separator of the line Start (";", "," or a tab, as spreadsheets save "text with tabs"), the one found
+// most often outside quoted fields; on a tie the one that led first, ";" when none is found. A line that ends inside
+// quotes is joined with the next ones, up to MaxRecordLines lines; when that does not complete it, or Start is past the
+// end, ";" is taken.
 QChar DetectSeparator(const TTextLines &Lines, qsizetype Start);
 
 // Splits one line at Separator into Fields: n separators outside quotes give n + 1 fields, not trimmed. A

@@ -342,3 +342,21 @@ TEST_F(ContactImportTest, PhonesInASpreadsheetsNumberFormKeepTheirDigits)
     this->Import(Import);
     EXPECT_EQ(Column(u"Phone"_s), (QStringList{u"+79001234570"_s, u"+79001234571"_s, u"+79001234572"_s, u"<null>"_s}));
 }
+
+// "Unicode text" as spreadsheets save it: UTF-16 with its byte-order mark, fields separated by tabs.
+TEST_F(ContactImportTest, TabSeparatedUnicodeTextKeepsItsColumns)
+{
+    const QString Text = u"Телефон\tИмя\r\n89001234567\tИванов, Пётр\r\n89001234568\tАнна\r\n"_s;
+    QByteArray Bytes("\xFF\xFE");
+    Bytes.append(reinterpret_cast<const char *>(Text.utf16()), Text.size() * 2);
+    const QString FileName = File(Bytes);
+    TPhoneList List;
+    List.Load(FileName);
+    TImportRequest Import = Request(FileName);
+    Import.Header = List.HeaderGuess();
+    Import.PhoneColumn = List.PhoneItemIndex();
+    ASSERT_TRUE(Import.Header);
+    this->Import(Import);
+    EXPECT_EQ(Column(u"Phone"_s), (QStringList{u"+79001234567"_s, u"+79001234568"_s}));
+    EXPECT_EQ(Column(u"Field0"_s), (QStringList{u"Иванов, Пётр"_s, u"Анна"_s}));
+}

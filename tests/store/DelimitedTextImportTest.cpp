@@ -96,6 +96,9 @@ TEST(DetectSeparatorTest, CountsSeparatorsOutsideQuotedFields)
         {u"\"never closed,a,b", u';'},    // still open at the end of the file
         {u"", u';'},
         {u"\n\na,b", u';'}, // the line asked for is the blank first one
+        // Text with tabs, as spreadsheets save it: the tab wins over the commas of a name.
+        {u"79001234567\tИванов, Пётр\tзаметка", u'\t'},
+        {u"\"a\tb\",c,d", u','},
     };
     for (const auto &Case : Cases) {
         const TTextLines Lines(QString::fromUtf16(Case.Text));
