@@ -69,10 +69,16 @@ void TPhoneList::Guess()
     if (FLines.IsEmpty())
         throw EImportError(EImportError::NoDataMessage());
     try {
-        FDelimiter = DetectSeparator(FLines, 0);
+        // The first record is the first line that is not blank, for the guesses as for the import.
+        qsizetype Index = 0;
+        while (Index < FLines.Count() && IsBlankLine(FLines.Line(Index)))
+            ++Index;
+        if (Index >= FLines.Count())
+            throw EImportError(EImportError::NoDataMessage());
+        FFirstLine = Index;
+        FDelimiter = DetectSeparator(FLines, Index);
         int PhoneColumn = -1;
         int BirthdayColumn = -1;
-        qsizetype Index = 0;
         QStringList Fields;
         ParseRecord(FLines, Index, FDelimiter, Fields);
         FFirstRecord = Fields;

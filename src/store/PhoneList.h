@@ -44,7 +44,8 @@ public:
     bool HeaderGuess() const { return FHeaderGuess; }
 
     // The line where the data start: 0, or the line after the header record.
-    qsizetype FirstDataLine(bool Header) const { return Header ? FHeaderEnd : 0; }
+    // Blank lines before the first record are skipped, as the import skips them.
+    qsizetype FirstDataLine(bool Header) const { return Header ? FHeaderEnd : FFirstLine; }
     // The first record split into fields.
     const QStringList &FirstRecord() const { return FFirstRecord; }
 
@@ -73,6 +74,7 @@ private:
     int FPhoneItemIndex = 0;
     int FBirthdayItemIndex = 0;
     bool FHeaderGuess = false;
+    qsizetype FFirstLine = 0;
     qsizetype FHeaderEnd = 0;
     QStringList FFirstRecord;
 };

@@ -60,3 +60,18 @@ TEST(SpreadsheetPhoneTest, PreviewTakesSuchAFirstLineForData)
     EXPECT_EQ(Rows[1][0], u"+79001234572"_s);
     EXPECT_EQ(Rows[2][0], QString());
 }
+
+// Blank lines before the first record: the preview and the guesses start where the import starts.
+TEST(SpreadsheetPhoneTest, BlankFirstLinesAreSkippedByThePreviewAsByTheImport)
+{
+    TPhoneList List;
+    List.LoadText(u"\n  \n89001234567;Анна\n89001234568;Лев\n"_s);
+    EXPECT_FALSE(List.HeaderGuess());
+    EXPECT_EQ(List.FirstRecord(), (QStringList{u"89001234567"_s, u"Анна"_s}));
+    const QList<QStringList> Rows = List.PreviewRows(false, 0, u"7"_s);
+    ASSERT_EQ(Rows.size(), 2);
+    EXPECT_EQ(Rows[0], (QStringList{u"+79001234567"_s, u"Анна"_s}));
+    List.LoadText(u"\nТелефон;Имя\n89001234567;Анна\n"_s);
+    EXPECT_TRUE(List.HeaderGuess());
+    EXPECT_EQ(List.PreviewRows(true, 0, u"7"_s), (QList<QStringList>{{u"+79001234567"_s, u"Анна"_s}}));
+}
