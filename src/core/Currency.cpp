@@ -14,11 +14,13 @@ std::optional<Currency> Currency::FromDecimalText(const QString &Text)
     }
     std::int64_t Whole = 0;
     int WholeDigits = 0;
-    constexpr std::int64_t Limit = std::numeric_limits<std::int64_t>::max() / Scale / 10;
+    // The largest whole amount whose units, with a fraction and its rounding, still fit: a larger one is no
+    // amount this program can hold, and must never wrap round to another.
+    constexpr std::int64_t MaxWhole = std::numeric_limits<std::int64_t>::max() / Scale - 1;
     while (Pos < Text.size() && Text[Pos].isDigit() && Text[Pos].unicode() < 128) {
-        if (Whole > Limit)
-            return std::nullopt;
         Whole = Whole * 10 + (Text[Pos].unicode() - u'0');
+        if (Whole > MaxWhole)
+            return std::nullopt;
         ++WholeDigits;
         ++Pos;
     }

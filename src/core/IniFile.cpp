@@ -50,8 +50,9 @@ std::optional<int> ParseInteger(const QString &Text)
         const uint Value = Digits.mid(2).toUInt(&Ok, 16);
         if (!Ok)
             return std::nullopt;
-        const int Signed = static_cast<int>(Value);
-        return Negative ? -Signed : Signed;
+        // Negated in unsigned arithmetic, which wraps as the register would: "-0x80000000" is INT_MIN
+        // itself, not an overflow.
+        return static_cast<int>(Negative ? 0u - Value : Value);
     }
     const int Value = Text.toInt(&Ok, 10);
     return Ok ? std::optional<int>(Value) : std::nullopt;

@@ -29,6 +29,9 @@ TEST(CurrencyTest, ReadsDecimalTexts)
         {"LonePoint", u"."_s, std::nullopt},
         {"Blank", u" 1"_s, std::nullopt},
         {"TooLarge", u"99999999999999999999"_s, std::nullopt},
+        // Just above what the units can hold: refused, never wrapped round to a negative amount.
+        {"WouldWrap", u"922337203685478"_s, std::nullopt},
+        {"LargestWhole", u"922337203685476.9999"_s, 9223372036854769999},
     };
     for (const auto &Case : Cases) {
         const std::optional<Currency> Value = Currency::FromDecimalText(Case.Text);

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/resource.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -92,16 +93,18 @@ TEST_F(IniFileTest, WritesTheCommonLayoutWithRussianDecimalComma)
 TEST_F(IniFileTest, ReadsIntegersInDecimalAndHexadecimal)
 {
     WriteRaw("[N]\nDec=42\nNeg=-7\nPlus=+5\nHex=0x1F\nUpperHex=0X1f\nNegHex=-0x10\nAllBits=0xFFFFFFFF\n"
-             "Padded=  12  \nEmpty=\nWord=abc\nTrailing=12abc\nHexOnlyPrefix=0x\nHuge=99999999999\nFraction=1,5\n");
+             "Padded=  12  \nEmpty=\nWord=abc\nTrailing=12abc\nHexOnlyPrefix=0x\nHuge=99999999999\nFraction=1,5\n"
+             "MinHex=-0x80000000\n");
     const TIniFile Ini(FFileName);
     const struct
     {
         const char *Key;
         int Expected;
     } Cases[] = {
-        {"Dec", 42},      {"Neg", -7},           {"Plus", 5},    {"Hex", 31},      {"UpperHex", 31},
-        {"NegHex", -16},  {"AllBits", -1},       {"Padded", 12}, {"Empty", 99},    {"Word", 99},
-        {"Trailing", 99}, {"HexOnlyPrefix", 99}, {"Huge", 99},   {"Fraction", 99}, {"Absent", 99},
+        {"Dec", 42},      {"Neg", -7},      {"Plus", 5},      {"Hex", 31},
+        {"UpperHex", 31}, {"NegHex", -16},  {"AllBits", -1},  {"Padded", 12},
+        {"Empty", 99},    {"Word", 99},     {"Trailing", 99}, {"HexOnlyPrefix", 99},
+        {"Huge", 99},     {"Fraction", 99}, {"Absent", 99},   {"MinHex", std::numeric_limits<int>::min()},
     };
     for (const auto &Case : Cases)
         EXPECT_EQ(Ini.ReadInteger(u"N"_s, QString::fromLatin1(Case.Key), 99), Case.Expected) << Case.Key;
