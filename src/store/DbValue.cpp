@@ -15,6 +15,9 @@ struct TOverloaded : Ts...
 {
     using Ts::operator()...;
 };
+// Not every compiler deduces an aggregate's arguments yet (clang 14 does not).
+template <class... Ts>
+TOverloaded(Ts...) -> TOverloaded<Ts...>;
 
 EDatabaseError ConversionError(const TDbValue &Value, const QString &TypeName)
 {
