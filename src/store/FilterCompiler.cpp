@@ -35,6 +35,17 @@ struct TToken
     throw EFilterError(Detail);
 }
 
+// Numbers are written with the digits 0 to 9; other scripts' digits are no number of this language.
+bool IsAsciiDigit(QChar Ch)
+{
+    return Ch >= u'0' && Ch <= u'9';
+}
+
+// The deepest nesting of parentheses and NOT, and the most conditions, an expression may have: the parser
+// recurses once per level, and the database refuses expressions much deeper or longer than this.
+constexpr int MaxNesting = 32;
+constexpr int MaxConditions = 200;
+
 QList<TToken> Tokenize(const QString &Expression)
 {
     QList<TToken> Tokens;
@@ -49,13 +60,13 @@ QList<TToken> Tokenize(const QString &Expression)
             while (I < Size && (Expression[I].isLetterOrNumber() || Expression[I] == u'_'))
                 ++I;
             Tokens.append({TTokenKind::Word, Expression.mid(Start, I - Start)});
-        } else if (Ch.isDigit()) {
+        } else if (IsAsciiDigit(Ch)) {
             const qsizetype Start = I;
-            while (I < Size && Expression[I].isDigit())
+            while (I < Size && IsAsciiDigit(Expression[I]))
                 ++I;
-            if (I + 1 < Size && Expression[I] == u'.' && Expression[I + 1].isDigit()) {
+            if (I + 1 < Size && Expression[I] == u'.' && IsAsciiDigit(Expression[I + 1])) {
                 ++I;
-                while (I < Size && Expression[I].isDigit())
+                while (I < Size && IsAsciiDigit(Expression[I]))
                     ++I;
             }
             if (I < Size && (Expression[I].isLetter() || Expression[I] == u'_'))
@@ -251,10 +262,27 @@ private:
         return Sql;
     }
 
+    // Counts one more level of nesting for the life of the object.
+    struct TNesting
+    {
+        explicit TNesting(int &Depth)
+            : FDepth(Depth)
+        {
+            if (++FDepth > MaxNesting)
+                Fail(u"nested more than "_s + QString::number(MaxNesting) + u" levels"_s);
+        }
+        ~TNesting() { --FDepth; }
+        int &FDepth;
+    };
+
     QString ParseNot()
     {
-        if (TakeKeyword(u"NOT"_s))
+        if (TakeKeyword(u"NOT"_s)) {
+            const TNesting Level(FDepth);
             return u"NOT "_s + ParseNot();
+        }
+        if (++FConditions > MaxConditions)
+            Fail(u"more than "_s + QString::number(MaxConditions) + u" conditions"_s);
         return ParsePredicate();
     }
 
@@ -268,6 +296,7 @@ private:
     {
         if (Peek().Kind == TTokenKind::Symbol && Peek().Text == u"("_s) {
             Take();
+            const TNesting Level(FDepth);
             const QString Sql = ParseOr();
             ExpectSymbol(u")"_s);
             return u'(' + Sql + u')';
@@ -439,13 +468,19 @@ private:
         case TValueType::Any:
             break;
         }
-        if (Token.Kind == TTokenKind::Number)
-            return Bind(*ReadNumber(Token.Text));
+        if (Token.Kind == TTokenKind::Number) {
+            const std::optional<TDbValue> Number = ReadNumber(Token.Text);
+            if (!Number)
+                Fail(u"not a number: "_s + Token.Text);
+            return Bind(*Number);
+        }
         return Bind(Token.Text);
     }
 
     QList<TToken> FTokens;
     qsizetype FPos = 0;
+    int FDepth = 0;
+    int FConditions = 0;
     const QList<TColumnDef> &FColumns;
     TDbParams FParams;
 };

@@ -17,6 +17,28 @@ bool IsUnquotedType(TColumnType Type)
     return Type == TColumnType::Float || Type == TColumnType::BigInt;
 }
 
+// A number as the filter language writes one: ASCII digits, and a "." with digits after it. Any other value
+// of a number column (a sign, the decimal comma, another script's digits, words) goes in quotes, where the
+// expression reads it as that column's number or says that it is none; typed unquoted it could break the
+// expression or change its meaning.
+bool IsPlainNumber(const QString &Value)
+{
+    const auto IsDigit = [](QChar Ch) { return Ch >= u'0' && Ch <= u'9'; };
+    qsizetype I = 0;
+    while (I < Value.size() && IsDigit(Value[I]))
+        ++I;
+    if (I == 0)
+        return false;
+    if (I < Value.size() && Value[I] == u'.') {
+        const qsizetype Fraction = ++I;
+        while (I < Value.size() && IsDigit(Value[I]))
+            ++I;
+        if (I == Fraction)
+            return false;
+    }
+    return I == Value.size();
+}
+
 bool IsLike(const QString &Operator)
 {
     return Operator == LikeOperator || Operator == NotLikeOperator;
@@ -67,7 +89,7 @@ QString RowText(const TFilterRow &Row, const TFilterField &Field, bool Words)
     if (IsLike(Operator.Expression))
         return Field.Column + u' ' + Operator.Expression + u' ' + QuoteSql(u'%' + EscapeLikeValue(Row.Value) + u'%') +
                u' ' + EscapeClause;
-    const QString Value = IsUnquotedType(Field.Type) ? Row.Value : QuoteSql(Row.Value);
+    const QString Value = IsUnquotedType(Field.Type) && IsPlainNumber(Row.Value) ? Row.Value : QuoteSql(Row.Value);
     return Field.Column + u' ' + Operator.Expression + u' ' + Value;
 }
 

@@ -136,6 +136,8 @@ TEST_F(FilterCompilerTest, EachOperatorOverTextNumbersDatesAndTimes)
         {"integer less or equal", u"Sent"_s, TColumnType::Integer, 7, u"1"_s, {u"1"_s, u"3"_s}},
         {"integer compares as a number", u"Sent"_s, TColumnType::Integer, 4, u"10"_s, {}},
         {"float unquoted", u"Amount"_s, TColumnType::Float, 4, u"2"_s, {u"2"_s, u"3"_s}},
+        {"float negative", u"Amount"_s, TColumnType::Float, 4, u"-5"_s, {u"1"_s, u"2"_s, u"3"_s}},
+        {"float with the decimal comma", u"Amount"_s, TColumnType::Float, 6, u"2,5"_s, {u"1"_s, u"3"_s}},
         {"date in the user's format", u"Birthday"_s, TColumnType::Date, 4, u"31.12.1989"_s, {u"1"_s, u"4"_s, u"5"_s}},
         {"date equal", u"Birthday"_s, TColumnType::Date, 0, u"29.02.2000"_s, {u"5"_s}},
         {"date less or equal", u"Birthday"_s, TColumnType::Date, 7, u"31.12.1985"_s, {u"2"_s}},
@@ -149,6 +151,8 @@ TEST_F(FilterCompilerTest, EachOperatorOverTextNumbersDatesAndTimes)
         const QString Expression = RowExpression(Case.Column, Case.Type, Case.Operator, Case.Value);
         EXPECT_EQ(Matching(Expression), Case.Phones) << Expression.toStdString();
     }
+    // A typed value is a value, never more of the expression: this one is no number and says so.
+    EXPECT_THROW(Matching(RowExpression(u"Amount"_s, TColumnType::Float, 4, u"100 OR 1 = 1"_s)), EFilterError);
 }
 
 TEST_F(FilterCompilerTest, LikeMatchesPercentUnderscoreAndBackslashLiterally)
@@ -213,6 +217,12 @@ TEST_F(FilterCompilerTest, RejectedExpressionsGiveTheFilterError)
         u"Sent"_s,                            // a number is no condition
         u"Sent = 1 Sent = 2"_s,               // two conditions without a joiner
         u"Delivered = 'yes'"_s,               // a text is no boolean
+        u"０=１"_s,                           // full-width digits are no numbers
+        u"Sent = １"_s,
+        QString(40, u'(') + u"Sent > 0"_s + QString(40, u')'), // nested too deep for the database
+        QString(u"NOT "_s).repeated(40) + u"Sent > 0"_s,
+        QStringList(250, u"Sent > 0"_s).join(u" AND "_s),          // more conditions than the database takes
+        QString(2000, u'(') + u"Sent > 0"_s + QString(2000, u')'), // would overflow the parser's stack
     };
     for (const QString &Expression : Rejected) {
         SCOPED_TRACE(Expression.toStdString());

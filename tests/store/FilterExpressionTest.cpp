@@ -148,6 +148,7 @@ TEST(FilterExpressionTest, ExpressionReadsBackToTheSameRows)
         {"value with spaces", MakeRows({{FName, Contains, u"Анна Мария"_s}, {LName, Equal, u"Ван Дамм"_s}}, false)},
         {"delivered", MakeRows({{Delivered, Equal, u"Да"_s}, {Delivered, NotEqual, u"Нет"_s}}, false)},
         {"unquoted numbers", MakeRows({{Amount, Less, u"2.5"_s}, {Big, Equal, u"12345678901"_s}})},
+        {"signed and comma numbers", MakeRows({{Amount, Greater, u"-5"_s}, {Big, Less, u"1,5"_s}})},
         {"birthday and rows", MakeRows({{Phone, Contains, u"7"_s}, {FName, Equal, u"Иван"_s}}, false, true)},
         {"birthday alone", MakeRows({}, true, true)},
         {"nothing", MakeRows({})},
