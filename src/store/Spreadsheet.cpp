@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <freexl.h>
@@ -42,7 +43,21 @@ QString NumberText(double Value)
     // Whole numbers in full: a phone stored as a number must keep every digit.
     if (Value == std::floor(Value) && std::fabs(Value) < 9.0e15)
         return QString::number(qint64(Value));
-    QString Text = QString::number(Value, 'g', 15);
+    // Fifteen significant digits, written out in plain digits as a spreadsheet shows them (never
+    // "1.23456789012346e+16" or "1e-05"); only a number too tiny for that keeps the exponent.
+    if (std::fabs(Value) < 1e-15) {
+        QString Text = QString::number(Value, 'g', 15);
+        Text.replace(u'.', LocaleDecimalSeparator());
+        return Text;
+    }
+    const int Decimals = std::clamp(14 - int(std::floor(std::log10(std::fabs(Value)))), 0, 30);
+    QString Text = QString::number(Value, 'f', Decimals);
+    if (Text.contains(u'.')) {
+        while (Text.endsWith(u'0'))
+            Text.chop(1);
+        if (Text.endsWith(u'.'))
+            Text.chop(1);
+    }
     Text.replace(u'.', LocaleDecimalSeparator());
     return Text;
 }

@@ -6,6 +6,7 @@
 #include "store/ContactImport.h"
 #include "store/ImportError.h"
 #include "store/PhoneList.h"
+#include "tests/core/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -237,4 +238,20 @@ TEST_F(SpreadsheetTest, NumbersStayNumbersAndDatesKeepTheirDayInAnyTimeZone)
     tzset();
     ASSERT_EQ(Rows.size(), 1);
     EXPECT_EQ(Rows[0], (QStringList{u"42"_s, u"79001234567"_s, u"01.04.1981"_s, u"01.04.1984"_s}));
+}
+
+// Numbers a workbook holds are shown in plain digits, as a spreadsheet shows them: never in exponent form.
+TEST_F(SpreadsheetTest, LargeAndTinyNumbersAreWrittenInPlainDigits)
+{
+    const QString FileName = Path(u"numbers.xlsx"_s);
+    lxw_workbook *Workbook = workbook_new(QFile::encodeName(FileName).constData());
+    lxw_worksheet *Sheet = workbook_add_worksheet(Workbook, nullptr);
+    const double Values[] = {12345678901234567.0, 0.00001, 1234567.25, 0.1 + 0.2, -0.5};
+    for (int I = 0; I < 5; ++I)
+        worksheet_write_number(Sheet, 0, lxw_col_t(I), Values[I], nullptr);
+    ASSERT_EQ(workbook_close(Workbook), LXW_NO_ERROR);
+    const TSheetRows Rows = ReadSpreadsheet(FileName);
+    ASSERT_EQ(Rows.size(), 1);
+    // The writer keeps 16 significant digits of the large one: 1.234567890123457E+16.
+    EXPECT_EQ(Rows[0], (QStringList{u"12345678901234570"_s, u"0,00001"_s, u"1234567,25"_s, u"0,3"_s, u"-0,5"_s}));
 }
