@@ -38,6 +38,17 @@ protected:
         return Request;
     }
 
+    // The request with the header and the phone column as the preview guesses them.
+    TImportRequest GuessedRequest(const QString &FileName)
+    {
+        TPhoneList List;
+        List.Load(FileName);
+        TImportRequest Guessed = Request(FileName);
+        Guessed.Header = List.HeaderGuess();
+        Guessed.PhoneColumn = List.PhoneItemIndex();
+        return Guessed;
+    }
+
     TImportResult Import(const TImportRequest &Request)
     {
         TImportResult Result;
@@ -80,11 +91,7 @@ TEST_F(ContactImportTest, HeaderFileReplacesTheGroupWithItsOwnColumns)
 {
     AddContacts({u"+79000000001"_s});
     const QString FileName = File("\xEF\xBB\xBFТелефон;Имя\r\n89001234567;Иван\r\n89001234568;Пётр\r\n");
-    TPhoneList List;
-    List.Load(FileName);
-    TImportRequest Import = Request(FileName);
-    Import.Header = List.HeaderGuess();
-    Import.PhoneColumn = List.PhoneItemIndex();
+    const TImportRequest Import = GuessedRequest(FileName);
     ASSERT_TRUE(Import.Header);
     const TImportResult Result = this->Import(Import);
     EXPECT_TRUE(Result.TableReplaced);
@@ -350,11 +357,7 @@ TEST_F(ContactImportTest, TabSeparatedUnicodeTextKeepsItsColumns)
     QByteArray Bytes("\xFF\xFE");
     Bytes.append(reinterpret_cast<const char *>(Text.utf16()), Text.size() * 2);
     const QString FileName = File(Bytes);
-    TPhoneList List;
-    List.Load(FileName);
-    TImportRequest Import = Request(FileName);
-    Import.Header = List.HeaderGuess();
-    Import.PhoneColumn = List.PhoneItemIndex();
+    const TImportRequest Import = GuessedRequest(FileName);
     ASSERT_TRUE(Import.Header);
     this->Import(Import);
     EXPECT_EQ(Column(u"Phone"_s), (QStringList{u"+79001234567"_s, u"+79001234568"_s}));
