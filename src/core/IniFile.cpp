@@ -271,11 +271,17 @@ void TIniFile::UpdateFile()
         throw EInOutError(Translate("Не удалось сохранить файл") + u" \""_s + FFileName + u"\": "_s + Reason);
     };
     const QString Folder = QFileInfo(FFileName).absolutePath();
+    const bool NewFolder = !QFileInfo(Folder).isDir();
     if (!QDir().mkpath(Folder))
         Fail(Translate("Не удалось создать папку") + u" \""_s + Folder + u'"');
+    // The file may hold passwords: it and a folder made for it are their owner's only, also after the
+    // file is replaced.
+    if (NewFolder)
+        QFile::setPermissions(Folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QSaveFile File(FFileName);
     if (!File.open(QIODevice::WriteOnly))
         Fail(File.errorString());
+    File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray Bytes = Text.toUtf8();
     if (File.write(Bytes) != Bytes.size())
         Fail(File.errorString());

@@ -330,10 +330,17 @@ void TDatabase::Create(const QString &FileName, const QString &Password)
     const QFileInfo Info(FileName);
     if (Info.exists())
         throw EDatabaseError(Translate("Файл базы данных уже существует") + u": "_s + FileName, SQLITE_CANTOPEN);
+    const bool NewFolder = !Info.absoluteDir().exists();
     if (!QDir().mkpath(Info.absolutePath()))
         throw EDatabaseError(Translate("Не удалось создать папку") + u": "_s + Info.absolutePath(), SQLITE_CANTOPEN);
+    // The contacts are private: a folder made for them and the file itself are their owner's only (the
+    // engine gives its log files the database file's permissions).
+    if (NewFolder)
+        QFile::setPermissions(Info.absolutePath(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!TryOpen(FileName, Password, true))
         throw EDatabaseError(Translate("Не удалось создать базу данных") + u": "_s + FileName, SQLITE_NOTADB);
+    QFile::setPermissions(FileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 sqlite3_stmt *TDatabase::TakeStatement(const QString &Sql)
@@ -516,6 +523,8 @@ void TDatabase::ExportTo(const QString &FileName, const QString &Password)
     // and an attached file inherits that; an empty file counts as a new database.
     if (QFile Empty(FileName); !Empty.open(QIODevice::WriteOnly))
         throw EDatabaseError(Translate("Не удалось создать файл") + u": "_s + FileName, SQLITE_CANTOPEN);
+    // A copy holds the same private contacts: readable by its owner only, before anything is in it.
+    QFile::setPermissions(FileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     Execute(u"ATTACH DATABASE :File AS pelicast_export KEY :Key"_s, {{u":File"_s, FileName}, {u":Key"_s, Password}});
     try {
         Query(u"SELECT sqlcipher_export('pelicast_export')"_s);

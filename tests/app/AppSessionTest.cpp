@@ -176,3 +176,25 @@ TEST_F(AppSessionTest, ClosingPostsThePendingEditAndAFailingPostKeepsItOpen)
     EXPECT_EQ(Setting(K::SectionVersion, K::NewVersion), u"01.01.2000"_s);
     Grid.Cancel();
 }
+
+// The settings file holds passwords and the database private contacts: both, their folder and a backup
+// copy are their owner's only.
+TEST_F(AppSessionTest, SettingsAndDatabaseAreReadableByTheirOwnerOnly)
+{
+    ASSERT_TRUE(QDir().rmdir(SettingsFolder())); // made afresh by the program
+    const auto Session = NewSession();
+    ASSERT_EQ(Session->Startup({}), TAppSession::TStartupEnd::Ready);
+    Session->State().SetCredentials(DemoUser(), u"секрет"_s);
+    Session->Close();
+    const QString Backup = BackupDatabase(Session->Database());
+    const auto Others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QStringList Paths = {GetIniFileName(), GetDatabaseFileName(), GetDatabaseFileName() + u"-wal"_s, Backup,
+                               SettingsFolder()};
+    for (const QString &Path : Paths) {
+        SCOPED_TRACE(Path.toStdString());
+        ASSERT_TRUE(QFileInfo::exists(Path));
+        EXPECT_EQ(QFileInfo(Path).permissions() & Others, QFileDevice::Permissions());
+    }
+    QFile::remove(Backup);
+}
