@@ -137,7 +137,15 @@ bool EncodeInputLines(const TInputFileText &Text, qsizetype From, qsizetype Coun
         }
     }
     Bytes += Encoder.encode(Joined);
-    return !Encoder.hasError();
+    if (Encoder.hasError())
+        return false;
+    // The remainder must read back as the same lines. In Windows-1251 it may not: a text beginning "яю" or
+    // "п»ї" looks like a byte-order mark, and some texts are valid UTF-8 as well. UTF-8 with its mark always
+    // reads back, so such a remainder is written that way.
+    TInputFileText Check;
+    if (!DecodeInputFile(Bytes, Check) || Check.Lines != Text.Lines.mid(From, Count))
+        Bytes = Utf8Bom + Joined.toUtf8();
+    return true;
 }
 
 bool QueryFileIdentity(const QString &FileName, TFileIdentity &Identity)

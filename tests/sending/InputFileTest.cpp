@@ -101,6 +101,28 @@ TEST(InputFileTest, LinesAreWrittenBackInTheEncodingTheyWereReadIn)
     }
 }
 
+// A remainder that would read back otherwise in its old encoding is written as UTF-8 with its mark: the
+// next run reads the same lines.
+TEST(InputFileTest, ARemainderAlwaysReadsBackToTheSameLines)
+{
+    const QStringList Remainders = {
+        u"яю+79001234567;Привет"_s, // in Windows-1251 the bytes of a UTF-16 byte-order mark
+        u"п»ї+79001234567;Текст"_s, // ... and of the UTF-8 one
+        u"+79001234567;Р°Р±"_s,     // Windows-1251 bytes that are valid UTF-8 too
+    };
+    for (const QString &Remainder : Remainders) {
+        SCOPED_TRACE(Remainder.toStdString());
+        TInputFileText Text;
+        Text.Encoding = TTextEncoding::Windows1251;
+        Text.Lines = QStringList{u"+79001234560;отправлено"_s, Remainder};
+        QByteArray Bytes;
+        ASSERT_TRUE(EncodeInputLines(Text, 1, 1, Bytes));
+        TInputFileText Again;
+        ASSERT_TRUE(DecodeInputFile(Bytes, Again));
+        EXPECT_EQ(Again.Lines, QStringList{Remainder});
+    }
+}
+
 TEST(InputFileTest, ACharacterTheEncodingLacksIsAnErrorNotALoss)
 {
     TInputFileText Text;
