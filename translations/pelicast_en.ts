@@ -499,17 +499,17 @@ Longer messages are split into several parts, and each part is charged as a sepa
         <translation>All templates must have different names.</translation>
     </message>
     <message>
-        <location filename="../src/core/IniFile.cpp" line="82"/>
+        <location filename="../src/core/IniFile.cpp" line="83"/>
         <source>Не удалось прочитать файл</source>
         <translation>Could not read file</translation>
     </message>
     <message>
-        <location filename="../src/core/IniFile.cpp" line="270"/>
+        <location filename="../src/core/IniFile.cpp" line="271"/>
         <source>Не удалось сохранить файл</source>
         <translation>Could not save file</translation>
     </message>
     <message>
-        <location filename="../src/core/IniFile.cpp" line="274"/>
+        <location filename="../src/core/IniFile.cpp" line="276"/>
         <source>Не удалось создать папку</source>
         <translation>Could not create folder</translation>
     </message>
@@ -964,127 +964,127 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
         <translation>Database file already exists</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="336"/>
+        <location filename="../src/store/Database.cpp" line="342"/>
         <source>Не удалось создать базу данных</source>
         <translation>Could not create the database</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="518"/>
+        <location filename="../src/store/Database.cpp" line="525"/>
         <source>Не удалось создать файл</source>
         <translation>Could not create file</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="532"/>
+        <location filename="../src/store/Database.cpp" line="541"/>
         <source>Не удалось записать файл</source>
         <translation>Could not write file</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="552"/>
+        <location filename="../src/store/Database.cpp" line="561"/>
         <source>База данных открыта другой копией программы; закройте ее и повторите попытку</source>
         <translation>The database is open in another copy of the program; close it and try again</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="554"/>
+        <location filename="../src/store/Database.cpp" line="563"/>
         <source>Не удалось заменить файл базы данных</source>
         <translation>Could not replace the database file</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterCompiler.cpp" line="499"/>
+        <location filename="../src/store/FilterCompiler.cpp" line="534"/>
         <source>Ошибка в выражении фильтра</source>
         <translation>Error in the filter expression</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="62"/>
+        <location filename="../src/store/FilterExpression.cpp" line="84"/>
         <source>ДА</source>
         <translation>YES</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="63"/>
+        <location filename="../src/store/FilterExpression.cpp" line="85"/>
         <source>НЕТ</source>
         <translation>NO</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="148"/>
+        <location filename="../src/store/FilterExpression.cpp" line="170"/>
         <source>День рождения сегодня</source>
         <translation>Birthday today</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="151"/>
+        <location filename="../src/store/FilterExpression.cpp" line="173"/>
         <source>День рождения в этом месяце</source>
         <translation>Birthday this month</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="153"/>
+        <location filename="../src/store/FilterExpression.cpp" line="175"/>
         <source>Отправлены успешно</source>
         <translation>Sent successfully</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="154"/>
+        <location filename="../src/store/FilterExpression.cpp" line="176"/>
         <source>Не отправлены</source>
         <translation>Not sent</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="155"/>
+        <location filename="../src/store/FilterExpression.cpp" line="177"/>
         <source>Доставлены успешно</source>
         <translation>Delivered successfully</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="156"/>
+        <location filename="../src/store/FilterExpression.cpp" line="178"/>
         <source>Не доставлены</source>
         <translation>Not delivered</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="177"/>
+        <location filename="../src/store/FilterExpression.cpp" line="199"/>
         <source>Не равно</source>
         <translation>Does not equal</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="177"/>
+        <location filename="../src/store/FilterExpression.cpp" line="199"/>
         <source>Равно</source>
         <translation>Equals</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="178"/>
+        <location filename="../src/store/FilterExpression.cpp" line="200"/>
         <source>Не содержит</source>
         <translation>Does not contain</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="178"/>
+        <location filename="../src/store/FilterExpression.cpp" line="200"/>
         <source>Содержит</source>
         <translation>Contains</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="179"/>
+        <location filename="../src/store/FilterExpression.cpp" line="201"/>
         <source>Больше</source>
         <translation>Greater than</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="179"/>
+        <location filename="../src/store/FilterExpression.cpp" line="201"/>
         <source>Больше или равно</source>
         <translation>Greater than or equal to</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="180"/>
+        <location filename="../src/store/FilterExpression.cpp" line="202"/>
         <source>Меньше</source>
         <translation>Less than</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="180"/>
+        <location filename="../src/store/FilterExpression.cpp" line="202"/>
         <source>Меньше или равно</source>
         <translation>Less than or equal to</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="201"/>
+        <location filename="../src/store/FilterExpression.cpp" line="223"/>
         <source>И</source>
         <translation>AND</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="201"/>
+        <location filename="../src/store/FilterExpression.cpp" line="223"/>
         <source>ИЛИ</source>
         <translation>OR</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="206"/>
+        <location filename="../src/store/FilterExpression.cpp" line="228"/>
         <source>Поздравить с днем рождения</source>
         <translation>Send birthday greetings</translation>
     </message>
@@ -1226,12 +1226,12 @@ If the file is open in Excel, close it and try again.</translation>
         <translation>Import from Excel is not possible because Microsoft Excel is not installed. If you use OpenOffice, you can save the data from OpenOffice Calc to a CSV file and import from CSV.</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneList.cpp" line="124"/>
+        <location filename="../src/store/PhoneList.cpp" line="130"/>
         <source>(Нет)</source>
         <translation>(None)</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneList.cpp" line="144"/>
+        <location filename="../src/store/PhoneList.cpp" line="150"/>
         <source>Пожалуйста, выберите колонку с номером телефона</source>
         <translation>Please select the phone number column</translation>
     </message>
@@ -1451,7 +1451,7 @@ If the file is open in Excel, close it and try again.</translation>
         <translation>Create new</translation>
     </message>
     <message>
-        <location filename="../src/ui/DbPasswordDialog.cpp" line="43"/>
+        <location filename="../src/ui/DbPasswordDialog.cpp" line="44"/>
         <source>Будьте внимательны!&#xd;
 При создании новой базы все старые данные будут безвозвратно утеряны.&#xd;
 &#xd;
@@ -1462,7 +1462,7 @@ Creating a new database will irretrievably delete all old data.&#xd;
 Do you really want to create a new database?</translation>
     </message>
     <message>
-        <location filename="../src/ui/DbPasswordDialog.cpp" line="49"/>
+        <location filename="../src/ui/DbPasswordDialog.cpp" line="50"/>
         <source>Предупреждение</source>
         <translation>Warning</translation>
     </message>
@@ -1530,6 +1530,11 @@ Do you really want to create a new database?</translation>
         <location filename="../src/ui/ProxySettingsDialog.cpp" line="124"/>
         <source>Пароль должен быть задан!</source>
         <translation>The password must be specified!</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/StepPage.cpp" line="28"/>
+        <source>Этот раздел появится в следующей версии программы.</source>
+        <translation>This section comes in the next version of the program.</translation>
     </message>
     <message>
         <location filename="../src/ui/UnexpectedError.cpp" line="25"/>

@@ -31,6 +31,7 @@ TfrmDbPassword::TfrmDbPassword(QWidget *Parent)
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(CreateNew, &QPushButton::clicked, this, [this] { CreateNewClick(); });
     setMinimumWidth(480);
+    edPassword->setFocus();
 }
 
 QString TfrmDbPassword::Password() const

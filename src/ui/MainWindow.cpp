@@ -98,10 +98,15 @@ TfrmMain::~TfrmMain()
 void TfrmMain::BuildPages()
 {
     const auto Add = [this](TStepPage *Page) { FPages->addWidget(Page); };
-    Add(new TContactsPage([this] { return FSession.Started() && FSession.Groups().IsBlackListCurrent(); }, FPages));
-    Add(new TStepPage(TStepNavigator::MessagePage, FPages));
-    Add(new TStepPage(TStepNavigator::MailingPage, FPages));
-    Add(new TStepPage(TStepNavigator::AutomationPage, FPages));
+    const auto AddComingSoon = [&Add](TStepPage *Page) {
+        Page->ShowComingSoon();
+        Add(Page);
+    };
+    AddComingSoon(
+        new TContactsPage([this] { return FSession.Started() && FSession.Groups().IsBlackListCurrent(); }, FPages));
+    AddComingSoon(new TStepPage(TStepNavigator::MessagePage, FPages));
+    AddComingSoon(new TStepPage(TStepNavigator::MailingPage, FPages));
+    AddComingSoon(new TStepPage(TStepNavigator::AutomationPage, FPages));
     Add(new TAboutPage(
         TAboutInfo::Of(FSession.Deployment()), FInteraction, [this] { EditProxy(); }, FPages));
 }

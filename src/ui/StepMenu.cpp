@@ -101,6 +101,10 @@ void TStepMenu::Restyle(int Step)
 {
     QLabel *Label = FLabels[Step];
     Label->setText(RichCaption(FCaptions[Step], Step == FCurrent));
+    // As wide as the caption in bold, so that the menu keeps its width whichever step is current.
+    QFont Bold = Label->font();
+    Bold.setBold(true);
+    Label->setMinimumWidth(QFontMetrics(Bold).horizontalAdvance(TStepNavigator::PlainCaption(FCaptions[Step])) + 4);
     QPalette Colours = Label->palette();
     const bool Blue = Step == FHovered && FNavigator.Steps()[Step].Enabled;
     Colours.setColor(QPalette::WindowText,

@@ -20,6 +20,8 @@ public:
     int StatusPanel3Width() const;
     // The page is about to be shown.
     virtual void PageShown() {}
+    // A page whose controls are not there yet says so in its middle, rather than showing an empty area.
+    void ShowComingSoon();
 
 private:
     int FPage;

@@ -46,6 +46,7 @@ void Shoot(QWidget &Widget, const QString &Name)
 {
     if (!Widget.isVisible())
         Widget.show();
+    Widget.activateWindow(); // an inactive window draws no text cursor
     Settle();
     const QString FileName = QDir(Folder).filePath(Name + u"-"_s + Language + u".png"_s);
     if (Widget.grab().save(FileName))
@@ -112,6 +113,8 @@ int main(int argc, char **argv)
         return 2;
     }
     Folder = Arguments[1];
+    // The text cursor always drawn, so that the pictures show where the focus is.
+    QApplication::setCursorFlashTime(0);
     Language = Arguments[2];
     QDir().mkpath(Folder);
 

@@ -116,7 +116,6 @@ protected:
         ASSERT_EQ(ShownPage(), P::tsNewAccountCode);
     }
 
-
     TScriptedInteraction Interaction;
     std::unique_ptr<TAccountWizard> Wizard;
     std::unique_ptr<TfrmAccountWizard> Dialog;
@@ -310,6 +309,7 @@ TEST_F(AccountWizardDialogTest, CancelLeavesAnEmptyOutcome)
         QTest::mouseClick(Modal.RememberAccountLink(), Qt::LeftButton, {}, QPoint(8, 8));
         ASSERT_EQ(Modal.Pages()->currentIndex(), static_cast<int>(P::tsRememberAccount));
         EXPECT_TRUE(Modal.BackButton()->isHidden());
+        EXPECT_EQ(Modal.focusWidget(), Modal.Field(F::RememberEmail));
         QTest::keyClick(&Modal, Qt::Key_Escape);
         EXPECT_TRUE(Modal.isVisible());
         EXPECT_EQ(Modal.Pages()->currentIndex(), static_cast<int>(P::tsGotAccount));
