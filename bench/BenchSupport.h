@@ -20,11 +20,10 @@
 inline TDeployment SandboxDeployment(const TOperatorSandbox &Sandbox, bool Packets)
 {
     TDeployment Deployment;
-    Deployment.GatewayHost = Sandbox.BaseUrl();
-    Deployment.GatewayNamespace = Sandbox.Namespace();
-    if (Packets) {
-        Deployment.PacketHost = Sandbox.BaseUrl();
-        Deployment.PacketNamespace = Sandbox.PacketNamespace();
+    Sandbox.FillDeployment(Deployment);
+    if (!Packets) {
+        Deployment.PacketHost.clear();
+        Deployment.PacketNamespace.clear();
     }
     return Deployment;
 }

@@ -217,11 +217,19 @@ void GetComPorts(QStringList &List)
     GetComPorts(List, Deployment ? Deployment->ExtraSerialPorts : QStringList());
 }
 
-bool IsAutomationRequested(const QStringList &Arguments)
+namespace {
+
+bool HasAutoSwitch(const QStringList &Switches)
 {
-    const QStringList Switches = BuildSwitchList(Arguments);
     return std::any_of(Switches.begin(), Switches.end(),
                        [](const QString &Entry) { return HasName(Entry, u"auto"_s); });
+}
+
+} // namespace
+
+bool IsAutomationRequested(const QStringList &Arguments)
+{
+    return HasAutoSwitch(BuildSwitchList(Arguments));
 }
 
 TAutomationPlan PlanCommandLineAutomation(const QStringList &Arguments)
@@ -229,7 +237,7 @@ TAutomationPlan PlanCommandLineAutomation(const QStringList &Arguments)
     namespace K = SettingsKeys;
     TAutomationPlan Plan;
     const QStringList Switches = BuildSwitchList(Arguments);
-    Plan.AutomationRequested = IsAutomationRequested(Arguments);
+    Plan.AutomationRequested = HasAutoSwitch(Switches);
     if (!Plan.AutomationRequested)
         return Plan;
 

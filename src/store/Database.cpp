@@ -242,11 +242,9 @@ sqlite3 *TDatabase::Handle() const
 void TDatabase::RaiseError(const QString &Context, int Code) const
 {
     const int Extended = FHandle ? sqlite3_extended_errcode(FHandle) : Code;
-    const QString Message = EngineMessage(FHandle);
-    // The statement goes to the log; the person sees the engine's message alone.
-    if (!Context.isEmpty())
-        qWarning("Database error: %s (%s)", qUtf8Printable(Message), qUtf8Printable(Context));
-    throw EDatabaseError(Message, (Extended & 0xff) == (Code & 0xff) ? Extended : Code, Context);
+    // The statement travels with the error for the log; the person sees the engine's message alone. Nothing
+    // is logged here: many errors are expected and handled (a duplicate phone in a bulk insert).
+    throw EDatabaseError(EngineMessage(FHandle), (Extended & 0xff) == (Code & 0xff) ? Extended : Code, Context);
 }
 
 bool TDatabase::TryOpen(const QString &FileName, const QString &Password, bool Create)

@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "app/AboutInfo.h"
+#include "core/OnExit.h"
 #include "core/Platform.h"
 #include "ui/AboutPage.h"
 #include "ui/AccountWizardDialog.h"
@@ -239,11 +240,7 @@ void TfrmMain::EditProxy()
 void TfrmMain::RunBusy(const std::function<void()> &Action)
 {
     ++FBusyDepth;
-    struct TLeave
-    {
-        int &Depth;
-        ~TLeave() { --Depth; }
-    } Leave{FBusyDepth};
+    const TOnExit Leave([this] { --FBusyDepth; });
     const std::optional<TProgressHost::TResult> Result =
         FProgressHost.Run([&Action](TProgressReporter *) { Action(); }, {});
     if (!Result)

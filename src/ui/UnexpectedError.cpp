@@ -14,6 +14,10 @@ void ShowUnexpectedError(const std::exception_ptr &Error, QWidget *Parent)
     } catch (const EDataEditError &E) {
         TMessageBoxes::Show(Parent, E.Message(), Title, TMsgButtons::Ok, TMsgIcon::Information);
         return;
+    } catch (const EDatabaseError &E) {
+        Message = E.Message();
+        if (!E.Statement().isEmpty())
+            qWarning("Database error: %s (%s)", qUtf8Printable(Message), qUtf8Printable(E.Statement()));
     } catch (const Exception &E) {
         Message = E.Message();
     } catch (const std::exception &E) {
