@@ -7,6 +7,17 @@
 #include <functional>
 #include <optional>
 
+// What a progress window shows after a report: both lines, the bar (shown while Min < Max) and the title.
+struct TProgressState
+{
+    QString Msg1;
+    QString Msg2;
+    QString Title;
+    int Pos = 0;
+    int Max = 0;
+    int Min = 0;
+};
+
 // A long work (a mailing, a status update, the scheduled wait) and the stop action of its window.
 using TProgressWork = std::function<void(TProgressReporter *Progress)>;
 using TAbortAction = std::function<void()>;

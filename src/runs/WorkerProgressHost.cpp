@@ -17,15 +17,15 @@ public:
                       const QString &Title) override
     {
         FPosition = Pos;
-        Report({TReport::TKind::Show, Msg1, Msg2, Title, Pos, Max, Min});
+        Report({{Msg1, Msg2, Title, Pos, Max, Min}, TReport::TKind::Show});
     }
     void StepProgress(const QString &Msg, int Pos) override
     {
         FPosition = Pos;
-        Report({TReport::TKind::Step, QString(), Msg, QString(), Pos, 0, 0});
+        Report({{QString(), Msg, QString(), Pos, 0, 0}, TReport::TKind::Step});
     }
     int Position() const override { return FPosition; }
-    void HideProgress() override { Report({TReport::TKind::Hide, {}, {}, {}, FPosition, 0, 0}); }
+    void HideProgress() override { Report({{{}, {}, {}, FPosition, 0, 0}, TReport::TKind::Hide}); }
 
 private:
     void Report(const TReport &Report)

@@ -12,7 +12,7 @@
 class TWorkerProgressHost : public TProgressHost
 {
 public:
-    struct TReport
+    struct TReport : TProgressState
     {
         enum class TKind
         {
@@ -21,12 +21,6 @@ public:
             Hide
         };
         TKind Kind = TKind::Show;
-        QString Msg1;
-        QString Msg2;
-        QString Title;
-        int Pos = 0;
-        int Max = 0;
-        int Min = 0;
     };
     // Called on the worker thread; PressStop does what the stop button does.
     using TObserver = std::function<void(const TReport &Report, const std::function<void()> &PressStop)>;

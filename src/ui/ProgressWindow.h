@@ -11,17 +11,6 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-// What the progress window shows: both lines, the bar and the title.
-struct TProgressState
-{
-    QString Msg1;
-    QString Msg2;
-    QString Title;
-    int Pos = 0;
-    int Max = 0;
-    int Min = 0;
-};
-
 // The progress window of the long works: one or two centred lines, a bar shown while Min < Max, and a
 // stop button when the work has a stop action. It has no close button in its title bar; Escape and closing
 // stop the work only when there is a stop action. It keeps its centre when its texts change its size.
