@@ -3,6 +3,7 @@
 #include "app/StepNavigator.h"
 #include "core/Interaction.h"
 #include "core/Platform.h"
+#include "ui/DialogParts.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -33,10 +34,7 @@ TAboutPage::TAboutPage(const TAboutInfo &Info, TInteraction &Interaction, std::f
     auto *Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(24, 18, 24, 18);
     auto *Product = new QLabel(Info.ProductLine, this);
-    QFont Big = Product->font();
-    Big.setBold(true);
-    Big.setPointSizeF(Big.pointSizeF() * 1.6);
-    Product->setFont(Big);
+    MakeBold(Product, 1.6);
     Layout->addWidget(Product);
     Layout->addWidget(new QLabel(Info.ReleasedLine, this));
     btnProxy = new QPushButton(Translate("Прокси-сервер..."), this);

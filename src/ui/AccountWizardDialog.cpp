@@ -4,6 +4,7 @@
 #include "core/OnExit.h"
 #include "core/Platform.h"
 #include "sandbox/OperatorSandbox.h"
+#include "ui/DialogParts.h"
 
 #include <QApplication>
 #include <QColor>
@@ -145,14 +146,7 @@ private:
 
 QLabel *AddHeading(QVBoxLayout &Layout, QWidget *Page, const QString &Text)
 {
-    auto *Label = new QLabel(Text, Page);
-    QFont Bold = Label->font();
-    Bold.setBold(true);
-    Bold.setPointSizeF(Bold.pointSizeF() * 1.15);
-    Label->setFont(Bold);
-    Label->setWordWrap(true);
-    Layout.addWidget(Label);
-    return Label;
+    return AddHeadingLabel(Layout, Page, Text);
 }
 
 QLabel *AddText(QVBoxLayout &Layout, QWidget *Page, const QString &Text)

@@ -7,14 +7,27 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+void MakeBold(QWidget *Widget, double Scale)
+{
+    QFont Bold = Widget->font();
+    Bold.setBold(true);
+    if (Scale != 1.0)
+        Bold.setPointSizeF(Bold.pointSizeF() * Scale);
+    Widget->setFont(Bold);
+}
+
+QLabel *AddHeadingLabel(QVBoxLayout &Layout, QWidget *Parent, const QString &Text)
+{
+    auto *Heading = new QLabel(Text, Parent);
+    MakeBold(Heading, 1.15);
+    Heading->setWordWrap(true);
+    Layout.addWidget(Heading);
+    return Heading;
+}
+
 QLabel *AddDialogHeading(QVBoxLayout &Layout, QWidget *Parent, const QString &Heading, const QString &Text)
 {
-    auto *Title = new QLabel(Heading, Parent);
-    QFont Bold = Title->font();
-    Bold.setBold(true);
-    Bold.setPointSizeF(Bold.pointSizeF() * 1.15);
-    Title->setFont(Bold);
-    Layout.addWidget(Title);
+    AddHeadingLabel(Layout, Parent, Heading);
     QLabel *Description = nullptr;
     if (!Text.isEmpty()) {
         Description = new QLabel(Text, Parent);

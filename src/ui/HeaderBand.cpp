@@ -1,6 +1,7 @@
 #include "ui/HeaderBand.h"
 
 #include "core/Platform.h"
+#include "ui/DialogParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,10 +19,7 @@ THeaderBand::THeaderBand(QWidget *Parent)
     FLayout->setContentsMargins(16, 10, 16, 10);
     auto *Left = new QVBoxLayout;
     lblTitle = new QLabel(this);
-    QFont Bold = lblTitle->font();
-    Bold.setBold(true);
-    Bold.setPointSizeF(Bold.pointSizeF() * 1.3);
-    lblTitle->setFont(Bold);
+    MakeBold(lblTitle, 1.3);
     lblDescription = new QLabel(this);
     lblDescription->setWordWrap(true);
     Left->addWidget(lblTitle);

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/GatewayLogin.h"
 #include "core/Platform.h"
+#include "ui/DialogParts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -49,9 +50,7 @@ TLoginPanelView::TLoginPanelView(TAppState &State, TBusyRunner RunBusy, QWidget 
     Balance->addStretch(1);
     Balance->addWidget(new QLabel(TBalanceDisplay::BalanceCaption(), FBalance));
     lblBalanceValue = new QLabel(FBalance);
-    QFont Bold = lblBalanceValue->font();
-    Bold.setBold(true);
-    lblBalanceValue->setFont(Bold);
+    MakeBold(lblBalanceValue);
     Balance->addWidget(lblBalanceValue);
     Balance->addWidget(new QLabel(TBalanceDisplay::CurrencyCaption(), FBalance));
     btnRefreshBalance = new QToolButton(FBalance);
