@@ -23,6 +23,17 @@ QString DateFormatMessage();
 TDbValue BirthdayFromText(const QString &Text);
 // Sets the current row's Birthday from typed text (see BirthdayFromText).
 void SetBirthdayText(TTableView &View, const QString &Text);
+// The text the grid shows for a stored value of a column of that type: empty for Null, dates dd.MM.yyyy,
+// times hh:mm:ss, floats with the locale's decimal separator, booleans "Да"/"Нет", anything else as stored
+// (a value the type does not fit is shown as it is). The CSV export writes the same texts.
+QString CellDisplayText(const TDbValue &Value, TColumnType Type);
+// "Значение должно быть числом."
+QString NumberFormatMessage();
+// Sets a column of the row being edited from the text typed into the grid: a blank text gives Null; a date is
+// read as dd.MM.yyyy (EDataEditError with DateFormatMessage() otherwise), a time as hh:mm or hh:mm:ss, whole
+// numbers and floats (with "," or ".") must be numbers (EDataEditError with NumberFormatMessage()), a boolean
+// is "Да" or "Нет" (any letter case); texts are kept as typed.
+void SetCellText(TTableView &View, const QString &Field, const QString &Text);
 // The message shown for a failed post of the grid: the date-format message when the engine's text
 // contains "date format", "Повторный номер телефона" when it contains "uniq", else "Ошибка: " and the
 // engine's text.

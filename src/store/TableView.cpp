@@ -258,9 +258,9 @@ qint64 TTableView::CurrentId() const
     return FIds.At(FPos);
 }
 
-const TTableView::TPage &TTableView::PageOfCurrent(int Column, std::size_t &Row) const
+const TTableView::TPage &TTableView::PageAt(qsizetype Position, int Column, std::size_t &Row) const
 {
-    const qint64 Id = FIds.At(FPos);
+    const qint64 Id = FIds.At(Position);
     const auto HasColumns = [Column](const TPage &Page) {
         if (Column >= 0)
             return Page.Slot[std::size_t(Column)] >= 0;
@@ -293,7 +293,7 @@ const TTableView::TPage &TTableView::PageOfCurrent(int Column, std::size_t &Row)
         FWanted[std::size_t(Column)] = true;
     else
         FWanted.assign(FWanted.size(), true);
-    const TPage &Page = ReadPage(FPos - FPos % PageSize);
+    const TPage &Page = ReadPage(Position - Position % PageSize);
     FLastPage = &Page;
     FLastRow = Row = std::size_t(std::lower_bound(Page.Ids.begin(), Page.Ids.end(), Id) - Page.Ids.begin());
     return Page;
@@ -427,8 +427,25 @@ const TDbValue &TTableView::StoredValue(int Column) const
     if (IsEmpty())
         throw EDatabaseError(u"No current row in "_s + FTableName);
     std::size_t Row = 0;
-    const TPage &Page = PageOfCurrent(Column, Row);
+    const TPage &Page = PageAt(FPos, Column, Row);
     return Page.Columns[std::size_t(Page.Slot[std::size_t(Column)])][Row];
+}
+
+TDbValue TTableView::ValueAtPosition(qsizetype Position, int FieldIndex) const
+{
+    RequireOpen();
+    if (Position == FPos && FState == TState::Edit)
+        return ValueAt(FieldIndex); // the edited values
+    if (Position < 0 || Position >= RecordCount())
+        throw EDatabaseError(u"Row "_s + QString::number(Position) + u" not found in "_s + FTableName);
+    const bool Delivered = FieldIndex == FColumns.size() && FDeliveredString;
+    const int Column = Delivered ? StoredIndex(u"Delivered"_s) : FieldIndex;
+    if (Column < 0 || Column >= FColumns.size())
+        throw EDatabaseError(u"Field "_s + QString::number(FieldIndex) + u" not found in "_s + FTableName);
+    std::size_t Row = 0;
+    const TPage &Page = PageAt(Position, Column, Row);
+    const TDbValue &Value = Page.Columns[std::size_t(Page.Slot[std::size_t(Column)])][Row];
+    return Delivered ? DeliveredText(Value) : Value;
 }
 
 TDbValue TTableView::DeliveredText(const TDbValue &Delivered)

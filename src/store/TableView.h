@@ -109,6 +109,10 @@ public:
     // rows look their columns up once and read them with ValueAt.
     int FieldIndex(const QString &Name) const;
     TDbValue ValueAt(int FieldIndex) const;
+    // A column of the visible row at Position (0 <= Position < RecordCount()), read through the page cache
+    // without moving the cursor and without posting an edit: what the grid paints. The row being edited (at
+    // the cursor) gives its edited values; a new row is not among the positions (ValueAt reads it).
+    TDbValue ValueAtPosition(qsizetype Position, int FieldIndex) const;
     // Changes a column of the row being edited or inserted; the engine checks the value on Post.
     void SetValue(const QString &Name, const TDbValue &Value);
 
@@ -149,9 +153,9 @@ private:
     std::vector<qint64> ReadIds(const QString &Condition, const TDbParams &Params);
     // The stored value of a column (a position in FColumns) in the current row.
     const TDbValue &StoredValue(int Column) const;
-    // The cached page holding the current row with the column read (every column when Column < 0), read
-    // when there is none; Row receives the row's index in the page.
-    const TPage &PageOfCurrent(int Column, std::size_t &Row) const;
+    // The cached page holding the row at Position with the column read (every column when Column < 0),
+    // read when there is none; Row receives the row's index in the page.
+    const TPage &PageAt(qsizetype Position, int Column, std::size_t &Row) const;
     const TPage &ReadPage(qsizetype Begin) const;
     // Reads the given columns of the row with Id again into the cached pages that hold it (after an update
     // of ours).

@@ -76,6 +76,38 @@ TEST_F(TableViewTest, ReadsAnyPositionAcrossPages)
     }
 }
 
+TEST_F(TableViewTest, ReadingByPositionLeavesCursorAndEditAlone)
+{
+    AddContacts(Phones(1000));
+    FView.SetDeliveredString(true);
+    FView.Open();
+    FDatabase.Execute(u"UPDATE Customers SET Delivered = 1 WHERE ID = 900"_s);
+    FView.Refresh();
+    FView.MoveTo(10);
+    FView.Edit();
+    FView.SetValue(u"LName"_s, u"Иванов"_s);
+    const int Phone = FView.FieldIndex(u"Phone"_s);
+    const int LName = FView.FieldIndex(u"LName"_s);
+    // A painter reads rows far from the cursor, across pages, in any order.
+    for (const qsizetype Position : {999, 0, 511, 512, 300, 11, 9})
+        EXPECT_EQ(FView.ValueAtPosition(Position, Phone).ToString(), Phones(1, int(Position) + 1).front()) << Position;
+    EXPECT_EQ(FView.ValueAtPosition(899, FView.FieldIndex(u"DeliveredString"_s)).ToString(), u"Да"_s);
+    EXPECT_EQ(FView.ValueAtPosition(10, LName).ToString(), u"Иванов"_s); // the edited value
+    EXPECT_TRUE(FView.ValueAtPosition(11, LName).IsNull());
+    EXPECT_EQ(FView.State(), TTableView::TState::Edit);
+    EXPECT_EQ(FView.RecNo(), 10);
+    EXPECT_TRUE(FDatabase.QueryValue(u"SELECT LName FROM Customers WHERE ID = 11"_s).IsNull()); // nothing posted
+    EXPECT_THROW(FView.ValueAtPosition(1000, Phone), EDatabaseError);
+
+    // A new row is not among the positions: the row at the cursor still reads as stored.
+    FView.Cancel();
+    FView.Append();
+    FView.SetValue(u"Phone"_s, u"+79990000000"_s);
+    EXPECT_EQ(FView.ValueAtPosition(10, Phone).ToString(), Phones(1, 11).front());
+    EXPECT_EQ(FView.ValueAt(Phone).ToString(), u"+79990000000"_s);
+    EXPECT_EQ(FView.State(), TTableView::TState::Insert);
+}
+
 TEST_F(TableViewTest, LocateAndLookupFindTheFirstVisibleMatch)
 {
     AddContacts(Phones(600));
