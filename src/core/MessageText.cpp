@@ -95,39 +95,7 @@ QString NormalizeMessageText(const QString &Text, bool JoinLines)
     return Reversed;
 }
 
-namespace {
-
-// The basic GSM alphabet lacks these ASCII characters (they exist only as two-character escapes), so a
-// text holding one of them goes out in UCS-2.
-bool NeedsUnicode(QChar Ch)
+int CountSmsParts(const QString &Text, TSmsRoute Route)
 {
-    if (Ch.unicode() >= 128)
-        return true;
-    switch (Ch.unicode()) {
-    case u'`':
-    case u'[':
-    case u'\\':
-    case u']':
-    case u'^':
-    case u'{':
-    case u'|':
-    case u'}':
-    case u'~':
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-int CountSmsParts(const QString &Text)
-{
-    const bool Unicode = std::any_of(Text.begin(), Text.end(), NeedsUnicode);
-    const qsizetype Single = Unicode ? 70 : 160;
-    const qsizetype PerPart = Unicode ? 67 : 153;
-    const qsizetype Length = Text.size();
-    if (Length <= Single)
-        return 1;
-    return static_cast<int>((Length - 1) / PerPart + 1);
+    return TSmsParts::Count(Text, Route);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SmsParts.h"
+
 #include <QString>
 
 // Message texts are kept on one line in automation files and packets: a line feed is written as the two
@@ -14,6 +16,8 @@ QString UnescapeLineBreaks(const QString &Text);
 // spaces. With JoinLines the lines are joined by single spaces.
 QString NormalizeMessageText(const QString &Text, bool JoinLines = false);
 
-// Number of SMS parts a (normalised) message takes: 160 characters in one part and 153 per part beyond for
-// texts of the GSM basic alphabet, 70 and 67 for any other text. An empty text is one part.
-int CountSmsParts(const QString &Text);
+// Number of SMS parts a (normalised) message takes by a route (see TSmsParts). The gateway's count is what
+// the operator charges: 160 characters in one part and 153 per part beyond for texts of the GSM basic
+// alphabet, 70 and 67 for any other text. The modem's count is the number of PDUs its driver sends. An
+// empty text is one part.
+int CountSmsParts(const QString &Text, TSmsRoute Route = TSmsRoute::Gateway);

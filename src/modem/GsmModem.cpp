@@ -1,6 +1,7 @@
 #include "modem/GsmModem.h"
 
 #include "core/Exception.h"
+#include "core/GsmAlphabet.h"
 #include "core/Platform.h"
 #include "sending/SmsErrors.h"
 
@@ -15,142 +16,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr char16_t EscapeSeptet = 27;
 constexpr char16_t CtrlZ = 26;
 constexpr char16_t Esc = 27;
 
 QString Hex2(int Value)
 {
     return QString::number(Value & 0xFF, 16).toUpper().rightJustified(2, u'0');
-}
-
-// The extension-table code behind the escape septet, or -1 when C is not an extension character.
-int ExtensionCode(char16_t C)
-{
-    switch (C) {
-    case u'\f':
-        return 10;
-    case u'^':
-        return 20;
-    case u'{':
-        return 40;
-    case u'}':
-        return 41;
-    case u'\\':
-        return 47;
-    case u'[':
-        return 60;
-    case u'~':
-        return 61;
-    case u']':
-        return 62;
-    case u'|':
-        return 64;
-    case u'\u20AC':
-        return 101;
-    default:
-        return -1;
-    }
-}
-
-// The default-alphabet septet of C, or -1 when only the extension table or nothing has it.
-int DefaultSeptet(char16_t C)
-{
-    switch (C) {
-    case u'@':
-        return 0;
-    case u'$':
-        return 2;
-    case u'_':
-        return 17;
-    case u'\n':
-        return 10;
-    case u'\r':
-        return 13;
-    case u'`':
-        return 39; // the alphabet has no backquote; the apostrophe is the nearest
-    // Latin-1 letters the alphabet has
-    case u'\u00A3':
-        return 1; // £
-    case u'\u00A5':
-        return 3; // ¥
-    case u'\u00E8':
-        return 4;
-    case u'\u00E9':
-        return 5;
-    case u'\u00F9':
-        return 6;
-    case u'\u00EC':
-        return 7;
-    case u'\u00F2':
-        return 8;
-    case u'\u00C7':
-    case u'\u00E7':
-        return 9;
-    case u'\u00D8':
-        return 11;
-    case u'\u00F8':
-        return 12;
-    case u'\u00C5':
-        return 14;
-    case u'\u00E5':
-        return 15;
-    case u'\u00C6':
-        return 28;
-    case u'\u00E6':
-        return 29;
-    case u'\u00DF':
-        return 30;
-    case u'\u00C9':
-        return 31;
-    case u'\u00A4':
-        return 36;
-    case u'\u00A1':
-        return 64;
-    case u'\u00C4':
-        return 91;
-    case u'\u00D6':
-        return 92;
-    case u'\u00D1':
-        return 93;
-    case u'\u00DC':
-        return 94;
-    case u'\u00A7':
-        return 95;
-    case u'\u00BF':
-        return 96;
-    case u'\u00E4':
-        return 123;
-    case u'\u00F6':
-        return 124;
-    case u'\u00F1':
-        return 125;
-    case u'\u00FC':
-        return 126;
-    case u'\u00E0':
-        return 127;
-    default:
-        break;
-    }
-    if (C >= 32 && C < 127)
-        return ExtensionCode(C) >= 0 ? -1 : C;
-    if (C < 32 && C != u'\f')
-        return 32; // other control characters have no place in a message
-    if (C == 127)
-        return 32;
-    if (C >= 128 && C < 256 && ExtensionCode(C) < 0) {
-        // The usual approximations for the remaining Latin-1 letters: their base letter.
-        const QString Decomposed = QString(QChar(C)).normalized(QString::NormalizationForm_D);
-        if (!Decomposed.isEmpty() && Decomposed[0].unicode() < 128 && Decomposed[0].isLetter())
-            return Decomposed[0].unicode();
-        return u'?';
-    }
-    return -1;
-}
-
-bool IsSpecial7BitChar(char16_t C)
-{
-    return C == u'[' || C == u'\\' || C == u']' || C == u'^' || C == u'{' || C == u'|' || C == u'}' || C == u'~';
 }
 
 QString UpperAscii(const QString &S)
@@ -172,36 +43,12 @@ TGSMModem::TGSMModem(const TGSMModemTiming &Timing)
 
 bool TGSMModem::Is7BitString(const QString &S, bool SendSpecial7BitCharactsInUnicode)
 {
-    for (const QChar Ch : S) {
-        const char16_t C = Ch.unicode();
-        if (C >= 128 || C == u'`')
-            return false;
-        if (SendSpecial7BitCharactsInUnicode && IsSpecial7BitChar(C))
-            return false;
-    }
-    return true;
+    return IsGsm7BitText(S, SendSpecial7BitCharactsInUnicode);
 }
 
 QString TGSMModem::ToGsmAlphabet(const QString &S)
 {
-    QString Result;
-    Result.reserve(S.size());
-    for (const QChar Ch : S) {
-        const char16_t C = Ch.unicode();
-        const int Septet = DefaultSeptet(C);
-        if (Septet >= 0) {
-            Result += QChar(char16_t(Septet));
-            continue;
-        }
-        const int Extension = ExtensionCode(C);
-        if (Extension >= 0) {
-            Result += QChar(EscapeSeptet);
-            Result += QChar(char16_t(Extension));
-        } else {
-            Result += QChar(u'?');
-        }
-    }
-    return Result;
+    return ToGsmSeptets(S);
 }
 
 int TGSMModem::ValidityPeriodFromHours(int Hours)
@@ -319,46 +166,16 @@ QString TGSMModem::BuildPdu(const QString &Piece, const QString &Phone, TSmsCodi
 
 QStringList TGSMModem::SplitIntoParts(const QString &Text, TSmsCoding Coding)
 {
-    int Single = Septets7BitSingle;
-    int PerPart = Septets7BitPerPart;
-    if (Coding == TSmsCoding::scUCS2) {
-        Single = CharsUCS2Single;
-        PerPart = CharsUCS2PerPart;
-    } else if (Coding == TSmsCoding::scData8Bit) {
-        Single = Octets8BitSingle;
-        PerPart = Octets8BitPerPart - 6; // the concatenation header takes 6 of the 140 octets
-    }
-    if (Text.size() <= Single)
-        return {Text};
-    if ((Text.size() + PerPart - 1) / PerPart > MaxParts)
+    const QList<qsizetype> Lengths = TSmsParts::PartLengths(Text, Coding, TSmsRoute::Modem);
+    if (Lengths.size() > MaxParts)
         throw EOverflow(u"Range check error"_s);
-
     QStringList Pieces;
+    Pieces.reserve(Lengths.size());
     qsizetype Pos = 0;
-    while (Pos < Text.size()) {
-        qsizetype Length = std::min<qsizetype>(PerPart, Text.size() - Pos);
-        if (Pos + Length < Text.size()) {
-            // A piece must not end between the escape septet and its code, nor between the halves of a
-            // surrogate pair: the receiving phone would show garbage on both sides of the cut.
-            if (Coding == TSmsCoding::scGsm7Bit) {
-                qsizetype I = Pos;
-                while (I < Pos + Length) {
-                    const qsizetype Step = Text[I].unicode() == EscapeSeptet && I + 1 < Text.size() ? 2 : 1;
-                    if (I + Step > Pos + Length)
-                        break;
-                    I += Step;
-                }
-                Length = I - Pos;
-            } else if (Coding == TSmsCoding::scUCS2) {
-                if (Text[Pos + Length - 1].isHighSurrogate() && Text[Pos + Length].isLowSurrogate())
-                    --Length;
-            }
-        }
+    for (const qsizetype Length : Lengths) {
         Pieces.append(Text.mid(Pos, Length));
         Pos += Length;
     }
-    if (Pieces.size() > MaxParts)
-        throw EOverflow(u"Range check error"_s);
     return Pieces;
 }
 
@@ -451,8 +268,9 @@ void TGSMModem::SendSms(const QString &AText, const QString &APhone, bool AFlash
     Log(u"Sending SMS\tPhone: "_s + APhone + u"\tText: "_s + AText + u"\tFlash: "_s + (AFlashSms ? u"-1"_s : u"0"_s) +
         u"\tLifetime: "_s + QString::number(LifeTimeInHours));
 
-    const TSmsCoding Coding = Is7BitString(AText, false) ? TSmsCoding::scGsm7Bit : TSmsCoding::scUCS2;
-    const QString Text = Coding == TSmsCoding::scGsm7Bit ? ToGsmAlphabet(AText) : AText;
+    // The same decision as every count of the modem's parts.
+    const TSmsCoding Coding = TSmsParts::CodingOf(AText, TSmsRoute::Modem);
+    const QString Text = TSmsParts::UnitsOf(AText, Coding, TSmsRoute::Modem);
     const int Reference = int(QRandomGenerator::global()->bounded(255));
     const QStringList Pieces = SplitIntoParts(Text, Coding);
     const int Parts = int(Pieces.size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SmsParts.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
@@ -16,14 +18,6 @@ struct TGSMModemTiming
     int PduTimeoutMs = 30000;  // answer to the PDU itself: the network's verdict takes time
 };
 
-// How the text of one message travels.
-enum class TSmsCoding
-{
-    scData8Bit = 0, // defined by the standard, never chosen
-    scUCS2 = 1,
-    scGsm7Bit = 2,
-};
-
 // Sends SMS through a GSM modem or phone that speaks AT commands in PDU mode. It knows nothing about
 // serial ports: commands leave through OnSendCommand, and the owner hands every received chunk to
 // ModemReadStr. OnWaitForData is where the owner delivers received data while the driver waits; without
@@ -38,12 +32,6 @@ public:
     using TWaitForDataEvent = std::function<void(int Milliseconds)>;
 
     static constexpr int WaitStepMs = 20;
-    static constexpr int Septets7BitSingle = 160;
-    static constexpr int Septets7BitPerPart = 153;
-    static constexpr int CharsUCS2Single = 70;
-    static constexpr int CharsUCS2PerPart = 67;
-    static constexpr int Octets8BitSingle = 140;
-    static constexpr int Octets8BitPerPart = 140;
     static constexpr int MaxParts = 255;
 
     explicit TGSMModem(const TGSMModemTiming &Timing = {});
@@ -71,8 +59,9 @@ public:
     // septet values (7-bit), UTF-16 units (UCS2) or octets (8-bit).
     static QString BuildPdu(const QString &Piece, const QString &Phone, TSmsCoding Coding, int Reference,
                             int PartNumber, int PartCount, bool Multipart, bool FlashSms, int ValidityPeriod);
-    // The pieces a text is cut into: Text holds septets (7-bit) or UTF-16 units (UCS2). A piece never ends
-    // between the two halves of an escape pair or of a surrogate pair. Throws EOverflow beyond 255 parts.
+    // The pieces a text is cut into, as TSmsParts decides for the modem: Text holds septets (7-bit) or UTF-16
+    // units (UCS2). A piece never ends between the two halves of an escape pair or of a surrogate pair.
+    // Throws EOverflow beyond 255 parts.
     static QStringList SplitIntoParts(const QString &Text, TSmsCoding Coding);
 
     // One command and its answer, upper-cased. Writes ESC when the modem stayed silent. Returns with an

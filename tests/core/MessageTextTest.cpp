@@ -121,4 +121,52 @@ TEST(CountSmsPartsTest, EveryGsmExtensionCharacterMakesTheTextUnicode)
         EXPECT_EQ(CountSmsParts(QString(70, u'a') + Ch), 2) << int(Ch.unicode());
 }
 
+// The operator charges by its own rule; the modem sends GSM 03.38 parts. Where the two differ, each count
+// stays its own (the modem's is checked against the PDUs it sends in the modem tests).
+TEST(CountSmsPartsTest, GatewayAndModemRoutesCountByTheirOwnRules)
+{
+    const QString Zhe(1, u'Ж');
+    const QString Emoji = u"\U0001F600"_s;
+    const struct
+    {
+        const char *Name;
+        QString Text;
+        int Gateway;
+        int Modem;
+    } Cases[] = {
+        {"empty", QString(), 1, 1},
+        {"short ASCII", u"Hello, world!"_s, 1, 1},
+        {"160 Latin", QString(160, u'a'), 1, 1},
+        {"161 Latin", QString(161, u'a'), 2, 2},
+        {"307 Latin", QString(307, u'a'), 3, 3},
+        {"128 Latin and a bracket", QString(128, u'a') + u'[', 2, 1},
+        {"80 braces are 160 septets", QString(80, u'{'), 2, 1},
+        {"escape pair at the cut", QString(152, u'a') + u'{' + QString(10, u'a'), 3, 2},
+        {"form feed makes 161 septets", QString(80, u'a') + u'\f' + QString(79, u'a'), 1, 2},
+        {"70 Cyrillic", Zhe.repeated(70), 1, 1},
+        {"71 Cyrillic", Zhe.repeated(71), 2, 2},
+        {"134 Cyrillic", Zhe.repeated(134), 2, 2},
+        {"135 Cyrillic", Zhe.repeated(135), 3, 3},
+        {"surrogate pair at the cut", Zhe.repeated(66) + Emoji + Zhe.repeated(66), 2, 3},
+        {"surrogate pair after the cut", Zhe.repeated(67) + Emoji + Zhe.repeated(65), 2, 2},
+        {"35 emoji fill one message", Emoji.repeated(35), 1, 1},
+        {"100 emoji", Emoji.repeated(100), 3, 4},
+        {"backquote", u"it`s"_s, 1, 1},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(CountSmsParts(Case.Text), Case.Gateway);
+        EXPECT_EQ(CountSmsParts(Case.Text, TSmsRoute::Gateway), Case.Gateway);
+        EXPECT_EQ(CountSmsParts(Case.Text, TSmsRoute::Modem), Case.Modem);
+        // The count is the number of parts the same rule cuts, and the parts hold the whole text.
+        for (const TSmsRoute Route : {TSmsRoute::Gateway, TSmsRoute::Modem}) {
+            const TSmsCoding Coding = TSmsParts::CodingOf(Case.Text, Route);
+            const QString Units = TSmsParts::UnitsOf(Case.Text, Coding, Route);
+            const QStringList Parts = TSmsParts::Split(Units, Coding, Route);
+            EXPECT_EQ(Parts.size(), CountSmsParts(Case.Text, Route));
+            EXPECT_EQ(Parts.join(QString()), Units);
+        }
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "modem/ModemConnection.h"
 
 #include "core/Exception.h"
+#include "core/MessageText.h"
 #include "core/Platform.h"
 #include "modem/ComPorts.h"
 #include "sandbox/ModemSimulator.h"
@@ -10,10 +11,15 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -89,6 +95,51 @@ QStringList TraceEntries(const QString &FileName)
         ++At;
     }
     return ::testing::AssertionSuccess();
+}
+
+// One part as python-gammu decodes a PDU.
+struct TGammuPart
+{
+    QString Text;
+    int PartNumber = -1; // -1 for a message of one part
+    int PartCount = 0;
+    bool Unicode = false;
+};
+
+// The PDUs decoded by python-gammu, an SMS library of its own; nothing when no Python here has it.
+std::optional<QList<TGammuPart>> DecodeWithGammu(const QStringList &Pdus)
+{
+    // The binding pads a 7-bit text to its septet count (an escape pair gives one character), so the text
+    // ends at the first NUL; no message here holds one ("@" decodes as "@").
+    const QString Script = u"import binascii, json, sys\n"
+                           u"try:\n"
+                           u"    import gammu\n"
+                           u"except ImportError:\n"
+                           u"    sys.exit(3)\n"
+                           u"parts = []\n"
+                           u"for pdu in sys.argv[1:]:\n"
+                           u"    sms = gammu.DecodePDU(binascii.unhexlify(pdu))\n"
+                           u"    text = sms['Text']\n"
+                           u"    if sms['Coding'].startswith('Default'):\n"
+                           u"        text = text.split('\\x00')[0]\n"
+                           u"    parts.append({'text': text, 'part': sms['UDH']['PartNumber'],\n"
+                           u"                  'parts': sms['UDH']['AllParts'],\n"
+                           u"                  'unicode': sms['Coding'].startswith('Unicode')})\n"
+                           u"print(json.dumps(parts))\n"_s;
+    for (const QString &Python : {u"python3"_s, u"/usr/bin/python3"_s}) {
+        QProcess Process;
+        Process.start(Python, QStringList{u"-c"_s, Script} + Pdus);
+        if (!Process.waitForFinished(30000) || Process.exitStatus() != QProcess::NormalExit || Process.exitCode() != 0)
+            continue;
+        QList<TGammuPart> Parts;
+        for (const QJsonValue Value : QJsonDocument::fromJson(Process.readAllStandardOutput()).array()) {
+            const QJsonObject Part = Value.toObject();
+            Parts.append({Part[u"text"_s].toString(), Part[u"part"_s].toInt(), Part[u"parts"_s].toInt(),
+                          Part[u"unicode"_s].toBool()});
+        }
+        return Parts;
+    }
+    return std::nullopt;
 }
 
 class ModemConnectionTest : public ::testing::Test
@@ -230,6 +281,74 @@ TEST_F(ModemConnectionTest, LongMessageGoesInPartsOfOneReference)
         EXPECT_EQ(Joined, Case.Text);
         // No part ends inside an escape or surrogate pair, and every announced length was right.
         EXPECT_TRUE(Modem.Problems().isEmpty()) << Modem.Problems().join(u"; "_s).toStdString();
+    }
+}
+
+// The modem's part count is the number of PDUs the driver sends, for texts on both sides of every limit;
+// the simulated modem's own decoder (and python-gammu, where installed) reads them back to the text.
+TEST_F(ModemConnectionTest, CountedPartsAreThePdusSent)
+{
+    struct TCase
+    {
+        const char *Name;
+        QString Text;
+        int Parts;
+        TSimulatedCoding Coding;
+    };
+    const QString Zhe = u"Ж"_s;
+    const QString Emoji = u"\U0001F600"_s;
+    const TCase Cases[] = {
+        {"short ASCII", u"Hello, world! @$_"_s, 1, TSimulatedCoding::Gsm7Bit},
+        {"160 Latin", Repeat(u"a"_s, 160), 1, TSimulatedCoding::Gsm7Bit},
+        {"161 Latin", Repeat(u"a"_s, 161), 2, TSimulatedCoding::Gsm7Bit},
+        {"307 Latin", Repeat(u"a"_s, 307), 3, TSimulatedCoding::Gsm7Bit},
+        {"128 Latin and a bracket", Repeat(u"a"_s, 128) + u"["_s, 1, TSimulatedCoding::Gsm7Bit},
+        {"every escape character, 160 septets", Repeat(u"[]{}\\^~|"_s, 10), 1, TSimulatedCoding::Gsm7Bit},
+        {"escape pair at the cut", Repeat(u"a"_s, 152) + u"{"_s + Repeat(u"a"_s, 10), 2, TSimulatedCoding::Gsm7Bit},
+        {"form feed at the limit", Repeat(u"a"_s, 80) + u"\f"_s + Repeat(u"a"_s, 79), 2, TSimulatedCoding::Gsm7Bit},
+        {"70 Cyrillic", Repeat(Zhe, 70), 1, TSimulatedCoding::UCS2},
+        {"71 Cyrillic", Repeat(Zhe, 71), 2, TSimulatedCoding::UCS2},
+        {"134 Cyrillic", Repeat(Zhe, 134), 2, TSimulatedCoding::UCS2},
+        {"emoji across a part boundary", Repeat(Zhe, 66) + Emoji + Repeat(Zhe, 66), 3, TSimulatedCoding::UCS2},
+        {"100 emoji", Repeat(Emoji, 100), 4, TSimulatedCoding::UCS2},
+        {"backquote", u"it`s"_s, 1, TSimulatedCoding::UCS2},
+    };
+    TModemConnection Connection({}, FastTiming());
+    Connection.Connect(Properties());
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Modem.ClearRecords();
+        EXPECT_EQ(CountSmsParts(Case.Text, TSmsRoute::Modem), Case.Parts);
+        int SentCount = -1;
+        Connection.SendSms(Case.Text, Phone, false, 168, SentCount);
+        EXPECT_EQ(SentCount, Case.Parts);
+
+        const QList<TDecodedSms> Messages = Modem.Messages();
+        ASSERT_EQ(Messages.size(), Case.Parts);
+        QString Joined;
+        QStringList Pdus;
+        for (const TDecodedSms &Sms : Messages) {
+            EXPECT_EQ(Sms.Coding, Case.Coding);
+            EXPECT_EQ(Sms.PartCount, Case.Parts);
+            Joined += Sms.Text;
+            Pdus.append(Sms.Pdu);
+        }
+        EXPECT_EQ(Joined, Case.Text);
+        EXPECT_TRUE(Modem.Problems().isEmpty()) << Modem.Problems().join(u"; "_s).toStdString();
+
+        const std::optional<QList<TGammuPart>> Gammu = DecodeWithGammu(Pdus);
+        if (!Gammu)
+            continue; // python3-gammu is not installed: the simulator's decoder is the independent party
+        ASSERT_EQ(Gammu->size(), Case.Parts);
+        QString GammuText;
+        for (int I = 0; I < Gammu->size(); ++I) {
+            const TGammuPart &Part = Gammu->at(I);
+            EXPECT_EQ(Part.PartNumber, Case.Parts > 1 ? I + 1 : -1);
+            EXPECT_EQ(Part.PartCount, Case.Parts > 1 ? Case.Parts : 0);
+            EXPECT_EQ(Part.Unicode, Case.Coding == TSimulatedCoding::UCS2);
+            GammuText += Part.Text;
+        }
+        EXPECT_EQ(GammuText, Case.Text);
     }
 }
 
