@@ -47,6 +47,19 @@ bool Decode(QStringDecoder &Decoder, QByteArrayView Bytes, QString &Text)
     return !Decoder.hasError();
 }
 
+// The UTF-16 decoder copies a surrogate without its other half as it is: such a text is damaged, and no
+// encoding could send it or write it back.
+bool HasLoneSurrogate(const QString &Text)
+{
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        if (Text[I].isHighSurrogate() && I + 1 < Text.size() && Text[I + 1].isLowSurrogate())
+            ++I;
+        else if (Text[I].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 TFileIdentity IdentityOf(const struct stat &Info)
 {
     TFileIdentity Identity;
@@ -74,7 +87,8 @@ bool DecodeInputFile(const QByteArray &Bytes, TInputFileText &Text)
         QStringDecoder Decoder(Little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
                                QStringConverter::Flag::Stateless);
         // An odd byte count is a file cut short, not a text.
-        Ok = Bytes.size() % 2 == 0 && Decode(Decoder, QByteArrayView(Bytes).sliced(2), Decoded);
+        Ok = Bytes.size() % 2 == 0 && Decode(Decoder, QByteArrayView(Bytes).sliced(2), Decoded) &&
+             !HasLoneSurrogate(Decoded);
     } else {
         Text.HasByteOrderMark = false;
         QStringDecoder Utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);

@@ -65,10 +65,27 @@ TEST(InputFileTest, LinesEndInCrLfLfOrCr)
     }
 }
 
+// A file cut short, or a surrogate without its other half: the lines could be neither sent nor written back.
 TEST(InputFileTest, BrokenUtf16IsNotReadAsText)
 {
+    const QByteArray Cases[] = {
+        QByteArrayLiteral("\xFF\xFE\x41\x00\x42"),                     // an odd number of bytes
+        QByteArrayLiteral("\xFF\xFE\x37\x00\x3B\x00\xDA\xDA\x41\x00"), // a high surrogate alone
+        QByteArrayLiteral("\xFF\xFE\x37\x00\x3B\x00\x00\xDC"),         // a low surrogate alone
+        QByteArrayLiteral("\xFF\xFE\x37\x00\x00\xDC\x3D\xD8"),         // a pair the wrong way round
+        QByteArrayLiteral("\xFE\xFF\x00\x37\xD8\x3D"),                 // UTF-16 BE ending inside a pair
+        QByteArrayLiteral("\xFF\xFE+\x00"
+                          "7\x00;\x00\x22\x04\x25\xE2\xDA\xDA\x25\x25\r\x00\n\x00"), // shortened from a fuzzing find
+    };
+    for (const QByteArray &Bytes : Cases) {
+        SCOPED_TRACE(Bytes.toHex().toStdString());
+        TInputFileText Decoded;
+        EXPECT_FALSE(DecodeInputFile(Bytes, Decoded));
+    }
+    // A complete pair is a character like any other.
     TInputFileText Decoded;
-    EXPECT_FALSE(DecodeInputFile(QByteArrayLiteral("\xFF\xFE\x41\x00\x42"), Decoded));
+    ASSERT_TRUE(DecodeInputFile(QByteArrayLiteral("\xFF\xFE\x3D\xD8\x00\xDE"), Decoded));
+    EXPECT_EQ(Decoded.Lines, QStringList{u"😀"_s});
 }
 
 TEST(InputFileTest, LinesAreWrittenBackInTheEncodingTheyWereReadIn)
