@@ -154,6 +154,32 @@ private:
     qsizetype FPos = 0;
 };
 
+// The position of the parenthesis that closes the one Text starts with, -1 when none does. Parentheses
+// inside quoted literals (doubled quotes within them) do not count.
+qsizetype ClosingParenthesis(const QString &Text)
+{
+    int Depth = 0;
+    bool Quoted = false;
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        const QChar Ch = Text[I];
+        if (Quoted) {
+            if (Ch == u'\'') {
+                if (I + 1 < Text.size() && Text[I + 1] == u'\'')
+                    ++I;
+                else
+                    Quoted = false;
+            }
+        } else if (Ch == u'\'') {
+            Quoted = true;
+        } else if (Ch == u'(') {
+            ++Depth;
+        } else if (Ch == u')' && --Depth == 0) {
+            return I;
+        }
+    }
+    return -1;
+}
+
 int FindField(const QList<TFilterField> &Fields, const QString &Column)
 {
     for (qsizetype I = Fields.size() - 1; I >= 0; --I)
@@ -245,9 +271,10 @@ TFilterRows SetExpression(const QString &Expression, const QList<TFilterField> &
         else
             Conditions = Expression;
     } else {
-        const qsizetype Position = Expression.indexOf(u") AND EXTRACT("_s);
-        if (Position >= 0) {
-            Conditions = Expression.mid(1, Position - 1);
+        // "(conditions) AND " and the birthday condition; a value may hold any of these characters itself.
+        const qsizetype Close = ClosingParenthesis(Expression);
+        if (Close > 0 && QStringView(Expression).mid(Close).startsWith(u") AND EXTRACT("_s)) {
+            Conditions = Expression.mid(1, Close - 1);
             Result.HappyBirthday = true;
         }
     }

@@ -202,6 +202,54 @@ TEST_F(ApplyFilterTest, ASavedFilterAppliesWithItsNameAndFollowsRenameAndDelete)
     ExpectBothViews({u"79000000001"_s, u"79000000002"_s});
 }
 
+// Reopening a saved filter reads back the rows it was saved from, whatever its values hold, and applying it
+// finds exactly the contact with that value, the birthday condition included.
+TEST_F(ApplyFilterTest, ASavedFilterWithHostileValuesReopensAndFindsItsContact)
+{
+    const auto HostilePhone = [](int I) -> QString { return u"7910000000"_s + QString::number(I); };
+    const QString Values[] = {
+        u"O'Brien"_s,
+        u") AND EXTRACT("_s,
+        u"x') AND EXTRACT(DAY FROM Birthday) > ('"_s,
+        u"100%"_s,
+        u"'; DELETE FROM Customers;--"_s,
+        u";--"_s,
+    };
+    {
+        TDbTransaction Transaction(FDatabase);
+        TDbStatement Insert(FDatabase, u"INSERT INTO Customers (Phone, LName, Birthday, Sent) "
+                                       u"VALUES (:Phone, :LName, :Birthday, 0)"_s);
+        for (int I = 0; I < int(std::size(Values)); ++I) {
+            Insert.Bind(u":Phone"_s, HostilePhone(I));
+            Insert.Bind(u":LName"_s, Values[I]);
+            Insert.Bind(u":Birthday"_s, QDate::currentDate());
+            Insert.Execute();
+            Insert.Reset();
+        }
+        Transaction.Commit();
+    }
+    const qint64 Rows = FDatabase.QueryValue(u"SELECT COUNT(*) FROM Customers"_s).ToInt64();
+    const QList<TFilterField> Fields = {{u"C - Фамилия"_s, u"LName"_s, TColumnType::Text}};
+    for (int I = 0; I < int(std::size(Values)); ++I) {
+        SCOPED_TRACE(Values[I].toStdString());
+        TFilterRows Filter;
+        Filter.Rows[0] = {0, 0, Values[I]};
+        Filter.HappyBirthday = true;
+        QString Name = u"Фильтр "_s + QString::number(I);
+        ASSERT_EQ(SaveFilter(
+                      FDatabase, Name, GetExpression(Filter, Fields, false), GetExpression(Filter, Fields, true),
+                      [](const QString &Proposed) { return std::optional<QString>(Proposed); },
+                      [](const QString &) { return true; }),
+                  TSaveFilterResult::Added);
+        const std::optional<TSavedFilter> Saved = FindSavedFilter(FDatabase, Name);
+        ASSERT_TRUE(Saved);
+        EXPECT_EQ(SetExpression(Saved->Expression, Fields), Filter) << Saved->Expression.toStdString();
+        FGroups.ApplyFilter(Saved->Name, Saved->Expression, Saved->HumanExpression);
+        ExpectBothViews({HostilePhone(I)});
+    }
+    EXPECT_EQ(FDatabase.QueryValue(u"SELECT COUNT(*) FROM Customers"_s).ToInt64(), Rows);
+}
+
 TEST_F(ApplyFilterTest, ASavedFilterNamingAColumnTheBlackListLacksFailsThere)
 {
     FGroups.ChangeGroup(1);

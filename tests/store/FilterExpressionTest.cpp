@@ -160,6 +160,41 @@ TEST(FilterExpressionTest, ExpressionReadsBackToTheSameRows)
     }
 }
 
+// Values that look like the expression's own syntax come back as typed, in every operator and position,
+// with and without the birthday condition.
+TEST(FilterExpressionTest, HostileValuesReadBackUnchanged)
+{
+    const QString Values[] = {
+        u"O'Brien"_s,
+        u"'"_s,
+        u"''"_s,
+        u") AND EXTRACT("_s,
+        u"x') AND EXTRACT(MONTH FROM Birthday) = 1 AND ('"_s,
+        u"(("_s,
+        u")"_s,
+        u"100%"_s,
+        u"%_\\"_s,
+        u"'; DELETE FROM Customers;--"_s,
+        u";--"_s,
+        u" OR Phone = 'x' "_s,
+        u"ESCAPE '\\'"_s,
+        u"  spaced  "_s,
+    };
+    for (const QString &Value : Values) {
+        for (const int Operator : {Equal, NotEqual, Contains, NotContains, Greater}) {
+            for (const bool Birthday : {false, true}) {
+                SCOPED_TRACE(Value.toStdString() + " operator " + std::to_string(Operator) +
+                             (Birthday ? " with birthday" : ""));
+                const TFilterRows Rows =
+                    MakeRows({{LName, Operator, Value}, {Amount, Operator, Value}, {FName, Equal, u"Иван"_s}},
+                             !Birthday, Birthday);
+                const QString Expression = GetExpression(Rows, StandardFields(), false);
+                EXPECT_EQ(SetExpression(Expression, StandardFields()), Rows) << Expression.toStdString();
+            }
+        }
+    }
+}
+
 TEST(FilterExpressionTest, FirstJoinerDecidesAndAContradictingOneEndsTheRows)
 {
     const QList<TFilterField> Fields = StandardFields();
