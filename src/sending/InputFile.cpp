@@ -74,18 +74,21 @@ TFileIdentity IdentityOf(const struct stat &Info)
 
 bool DecodeInputFile(const QByteArray &Bytes, TInputFileText &Text)
 {
+    // The file's byte-order mark is cut off before decoding; a U+FEFF after it is a character of the first
+    // line (a remainder written back may start with one), which the decoders would otherwise drop as well.
+    constexpr QStringConverter::Flags KeepInitialMark =
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
     QString Decoded;
     bool Ok = false;
     Text.HasByteOrderMark = true;
     if (Bytes.startsWith(Utf8Bom)) {
         Text.Encoding = TTextEncoding::Utf8;
-        QStringDecoder Decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QStringDecoder Decoder(QStringConverter::Utf8, KeepInitialMark);
         Ok = Decode(Decoder, QByteArrayView(Bytes).sliced(Utf8Bom.size()), Decoded);
     } else if (Bytes.startsWith(Utf16LEBom) || Bytes.startsWith(Utf16BEBom)) {
         const bool Little = Bytes.startsWith(Utf16LEBom);
         Text.Encoding = Little ? TTextEncoding::Utf16LE : TTextEncoding::Utf16BE;
-        QStringDecoder Decoder(Little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                               QStringConverter::Flag::Stateless);
+        QStringDecoder Decoder(Little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE, KeepInitialMark);
         // An odd byte count is a file cut short, not a text.
         Ok = Bytes.size() % 2 == 0 && Decode(Decoder, QByteArrayView(Bytes).sliced(2), Decoded) &&
              !HasLoneSurrogate(Decoded);

@@ -140,6 +140,32 @@ TEST(InputFileTest, ARemainderAlwaysReadsBackToTheSameLines)
     }
 }
 
+// U+FEFF inside a file is an ordinary character (a zero-width no-break space); at the start of a remainder it
+// must not be taken for the byte-order mark the remainder already has.
+TEST(InputFileTest, ARemainderStartingWithTheByteOrderMarkCharacterKeepsIt)
+{
+    const struct
+    {
+        TTextEncoding Encoding;
+        bool Bom;
+    } Cases[] = {{TTextEncoding::Utf8, true},
+                 {TTextEncoding::Utf8, false},
+                 {TTextEncoding::Utf16LE, true},
+                 {TTextEncoding::Utf16BE, true}};
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(int(Case.Encoding) * 2 + int(Case.Bom));
+        TInputFileText Text;
+        Text.Encoding = Case.Encoding;
+        Text.HasByteOrderMark = Case.Bom;
+        Text.Lines = QStringList{u"+79001234560;отправлено"_s, u"\uFEFF+79001234567;Привет"_s, u"\uFEFF"_s};
+        QByteArray Bytes;
+        ASSERT_TRUE(EncodeInputLines(Text, 1, 2, Bytes));
+        TInputFileText Again;
+        ASSERT_TRUE(DecodeInputFile(Bytes, Again));
+        EXPECT_EQ(Again.Lines, Text.Lines.mid(1));
+    }
+}
+
 TEST(InputFileTest, ACharacterTheEncodingLacksIsAnErrorNotALoss)
 {
     TInputFileText Text;
