@@ -1256,6 +1256,11 @@ If the file is open in Excel, close it and try again.</translation>
         <translation>Data folder not found</translation>
     </message>
     <message>
+        <location filename="../src/store/SheetSink.cpp" line="8"/>
+        <source>В листе есть данные правее столбца IV. Импортировать можно не более 256 столбцов: удалите лишние столбцы или перенесите нужные данные левее.</source>
+        <translation>The sheet has data to the right of column IV. At most 256 columns can be imported: delete the extra columns or move the data you need further left.</translation>
+    </message>
+    <message>
         <location filename="../src/ui/AboutPage.cpp" line="42"/>
         <source>Прокси-сервер...</source>
         <translation>Proxy server...</translation>

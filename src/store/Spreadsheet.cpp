@@ -2,21 +2,19 @@
 
 #include "core/Folders.h"
 #include "core/Platform.h"
+#include "store/CellText.h"
 #include "store/DelimitedText.h"
 #include "store/ImportError.h"
-#include "store/ImportValues.h"
+#include "store/SheetSink.h"
+#include "store/XlsReaderProcess.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <freexl.h>
-#include <map>
 #include <pugixml.hpp>
 #include <zip.h>
 
@@ -26,128 +24,19 @@ namespace {
 
 // More than this in one part of a workbook is no contact list but a damaged or hostile file.
 constexpr zip_uint64_t MaxPartSize = zip_uint64_t(1) << 30;
-// Columns of the widest sheet Excel makes (XFD).
+// Columns and rows of the largest sheet Excel makes (XFD1048576).
 constexpr int MaxColumns = 16384;
+constexpr qint64 MaxRows = 1048576;
+
+// GetExcelVersion asks the running program for the spreadsheet libraries it has. FreeXL opens .xls
+// workbooks only in pelicast-xls-reader (XlsReaderProcess.h), so nothing here calls it; this keeps it
+// linked into the program all the same, for that answer.
+[[gnu::used]] const auto FreeXlVersion = &freexl_version;
 
 [[noreturn]] void BadFormat()
 {
     throw EImportError(EImportError::BadFormatMessage());
 }
-
-// --- Cell texts ----------------------------------------------------------------------------------------
-
-QString NumberText(double Value)
-{
-    if (!std::isfinite(Value))
-        return QString::number(Value);
-    // Whole numbers in full: a phone stored as a number must keep every digit.
-    if (Value == std::floor(Value) && std::fabs(Value) < 9.0e15)
-        return QString::number(qint64(Value));
-    // Fifteen significant digits, written out in plain digits as a spreadsheet shows them (never
-    // "1.23456789012346e+16" or "1e-05"); only a number too tiny for that keeps the exponent.
-    if (std::fabs(Value) < 1e-15) {
-        QString Text = QString::number(Value, 'g', 15);
-        Text.replace(u'.', LocaleDecimalSeparator());
-        return Text;
-    }
-    const int Decimals = std::clamp(14 - int(std::floor(std::log10(std::fabs(Value)))), 0, 30);
-    QString Text = QString::number(Value, 'f', Decimals);
-    if (Text.contains(u'.')) {
-        while (Text.endsWith(u'0'))
-            Text.chop(1);
-        if (Text.endsWith(u'.'))
-            Text.chop(1);
-    }
-    Text.replace(u'.', LocaleDecimalSeparator());
-    return Text;
-}
-
-// Dates are calendar dates: never made a local date-time, where a midnight that a daylight-saving change
-// skips (Moscow, 1 April 1981) would not exist.
-QString DateTimeText(const QDate &Date, const QTime &Time, bool HasDate)
-{
-    if (!HasDate)
-        return Time.toString(u"hh:mm:ss"_s);
-    const QString Day = Date.toString(u"dd.MM.yyyy"_s);
-    if (Time == QTime(0, 0))
-        return Day;
-    return Day + u' ' + Time.toString(u"hh:mm:ss"_s);
-}
-
-// A serial day number of a workbook (days since 30.12.1899, or since 1.1.1904 in the 1904 system) as a
-// date text.
-QString SerialDateText(double Serial, bool Date1904)
-{
-    if (!std::isfinite(Serial) || Serial < 0 || Serial > 2958466)
-        return NumberText(Serial);
-    const QDate Epoch = Date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-    auto Days = qint64(std::floor(Serial));
-    // 1900 is no leap year, but Excel counts a 29 February 1900 (serial 60): earlier days are one off.
-    if (!Date1904 && Days < 61 && Days > 0)
-        ++Days;
-    auto Seconds = qint64(std::llround((Serial - std::floor(Serial)) * 86400.0));
-    if (Seconds >= 86400) {
-        Seconds -= 86400;
-        ++Days;
-    }
-    return DateTimeText(Epoch.addDays(Days), QTime(0, 0).addSecs(int(Seconds)), Serial >= 1.0);
-}
-
-// "yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss" or "yyyy-MM-ddThh:mm:ss" as a date text.
-QString IsoDateText(const QString &Iso)
-{
-    QString Text = Iso.trimmed();
-    Text.replace(u'T', u' ');
-    if (Text.endsWith(u'Z'))
-        Text.chop(1);
-    const qsizetype Dot = Text.indexOf(u'.');
-    if (Dot > 10)
-        Text.truncate(Dot);
-    const QDate Date = QDate::fromString(Text.left(10), u"yyyy-MM-dd"_s);
-    if (Date.isValid()) {
-        if (Text.size() == 10)
-            return DateTimeText(Date, QTime(0, 0), true);
-        const QTime Time = QTime::fromString(Text.mid(10), u" HH:mm:ss"_s);
-        if (Time.isValid())
-            return DateTimeText(Date, Time, true);
-    }
-    const QTime Time = QTime::fromString(Text, u"HH:mm:ss"_s);
-    return Time.isValid() ? Time.toString(u"hh:mm:ss"_s) : Iso;
-}
-
-// A sheet being filled cell by cell; rows without a value are left out at the end.
-class TSheetBuilder
-{
-public:
-    void Set(qint64 Row, int Column, QString Text)
-    {
-        if (Text.isEmpty() || Column < 0 || Column >= MaxColumns)
-            return;
-        QStringList &Cells = FRows[Row];
-        if (Cells.size() <= Column)
-            Cells.resize(Column + 1);
-        Cells[Column] = std::move(Text);
-        FWidth = std::max(FWidth, Column + 1);
-    }
-
-    TSheetRows Take()
-    {
-        TSheetRows Rows;
-        Rows.reserve(qsizetype(FRows.size()));
-        for (auto &[Row, Cells] : FRows) {
-            Cells.resize(FWidth);
-            Rows.append(std::move(Cells));
-        }
-        FRows.clear();
-        if (Rows.isEmpty())
-            throw EImportError(EImportError::NoDataMessage());
-        return Rows;
-    }
-
-private:
-    std::map<qint64, QStringList> FRows;
-    int FWidth = 0;
-};
 
 // --- Office Open XML -----------------------------------------------------------------------------------
 
@@ -221,47 +110,6 @@ QString StringItemText(pugi::xml_node Item)
             Result += Text(Child(Part, "t").child_value());
     }
     return DecodeEscapes(Result);
-}
-
-// Built-in number formats that show dates or times.
-bool IsDateFormatId(unsigned Id)
-{
-    return (Id >= 14 && Id <= 22) || (Id >= 27 && Id <= 36) || (Id >= 45 && Id <= 47) || (Id >= 50 && Id <= 58);
-}
-
-// A format code shows a date or time when, outside quoted text, escapes and brackets (colours, conditions),
-// it uses a day, month, year, hour or second placeholder. "General" and scientific formats never do.
-bool IsDateFormatCode(const QString &Code)
-{
-    bool InQuotes = false;
-    for (qsizetype I = 0; I < Code.size(); ++I) {
-        const QChar Ch = Code[I];
-        if (InQuotes) {
-            InQuotes = Ch != u'"';
-            continue;
-        }
-        if (Ch == u'"')
-            InQuotes = true;
-        else if (Ch == u'\\' || Ch == u'_' || Ch == u'*')
-            ++I;
-        else if (Ch == u'[') {
-            // Elapsed time "[h]", "[mm]", "[ss]" is a time; colours and conditions are not.
-            const qsizetype End = Code.indexOf(u']', I);
-            if (End < 0)
-                return false;
-            const QString Inside = Code.mid(I + 1, End - I - 1).toLower();
-            if (!Inside.isEmpty() && Inside.count(Inside[0]) == Inside.size() &&
-                (Inside[0] == u'h' || Inside[0] == u'm' || Inside[0] == u's'))
-                return true;
-            I = End;
-        } else {
-            // "E" is the exponent of a scientific format ("0.0E+00"), and "General" is no date either.
-            const QChar Lower = Ch.toLower();
-            if (Lower == u'd' || Lower == u'm' || Lower == u'y' || Lower == u'h' || Lower == u's')
-                return true;
-        }
-    }
-    return false;
 }
 
 class TZipArchive
@@ -366,7 +214,31 @@ QString FindRelationship(const QHash<QString, TRelationship> &Relationships, con
     return QString();
 }
 
-// "BC12" -> column 54 (0-based) and row 11 (0-based); false when the reference is not of that form.
+// Reads the digits of a row number (1 to MaxRows) from Text on, into Row (0-based); false for anything
+// else, a number too large to count included.
+bool ParseRowNumber(const char *&Text, qint64 &Row)
+{
+    qint64 Number = 0;
+    const char *Start = Text;
+    for (; *Text >= '0' && *Text <= '9'; ++Text) {
+        Number = Number * 10 + (*Text - '0');
+        if (Number > MaxRows)
+            return false;
+    }
+    if (Text == Start || Number < 1)
+        return false;
+    Row = Number - 1;
+    return true;
+}
+
+// A row's "r": its number, 1 to MaxRows.
+bool ParseRowAttribute(const char *Text, qint64 &Row)
+{
+    return ParseRowNumber(Text, Row) && *Text == 0;
+}
+
+// "BC12" -> column 54 and row 11 (0-based); false when the reference is not of that form or names a cell
+// outside the largest sheet (XFD1048576).
 bool ParseCellReference(const char *Reference, int &Column, qint64 &Row)
 {
     int Letters = 0;
@@ -377,22 +249,13 @@ bool ParseCellReference(const char *Reference, int &Column, qint64 &Row)
         if (++Letters > 3)
             return false;
     }
-    if (Letters == 0 || *P == 0)
-        return false;
-    qint64 Number = 0;
-    for (; *P >= '0' && *P <= '9'; ++P) {
-        Number = Number * 10 + (*P - '0');
-        if (Number > 100000000)
-            return false;
-    }
-    if (*P != 0 || Number < 1)
+    if (Letters == 0 || Col > MaxColumns || !ParseRowNumber(P, Row) || *P != 0)
         return false;
     Column = Col - 1;
-    Row = Number - 1;
     return true;
 }
 
-TSheetRows ReadXlsx(const QByteArray &Data)
+void ReadXlsx(const QByteArray &Data, TSheetSink &Sink)
 {
     const TZipArchive Archive(Data);
     QString WorkbookName = FindRelationship(ReadRelationships(Archive, QString()), u"/officeDocument"_s);
@@ -447,11 +310,30 @@ TSheetRows ReadXlsx(const QByteArray &Data)
 
     pugi::xml_document Document;
     ParseXml(Document, Archive.Read(Sheet->Target));
-    TSheetBuilder Builder;
-    qint64 RowIndex = -1;
+    // Rows go out as they are read, in the ascending order of their numbers that the format asks for: rows
+    // out of order, or numbered beyond the largest sheet, make a damaged file.
+    qint64 LastRow = -1;
+    QStringList Cells;
     ForEachChild(Child(Document.document_element(), "sheetData"), "row", [&](pugi::xml_node Row) {
-        const qint64 Number = Row.attribute("r").as_llong(0);
-        RowIndex = Number >= 1 ? Number - 1 : RowIndex + 1;
+        qint64 RowIndex = LastRow + 1;
+        if (const char *Number = Row.attribute("r").value(); *Number) {
+            if (!ParseRowAttribute(Number, RowIndex))
+                BadFormat();
+        } else {
+            // A row without its number is the one its first cell names, if that has a reference.
+            int Column = 0;
+            for (pugi::xml_node Cell : Row.children())
+                if (Cell.type() == pugi::node_element && std::strcmp(LocalName(Cell.name()), "c") == 0) {
+                    if (const char *Reference = Cell.attribute("r").value();
+                        *Reference && !ParseCellReference(Reference, Column, RowIndex))
+                        BadFormat();
+                    break;
+                }
+        }
+        if (RowIndex <= LastRow || RowIndex >= MaxRows)
+            BadFormat();
+        LastRow = RowIndex;
+        Cells.clear();
         int ColumnIndex = -1;
         ForEachChild(Row, "c", [&](pugi::xml_node Cell) {
             int Column = ColumnIndex + 1;
@@ -459,6 +341,8 @@ TSheetRows ReadXlsx(const QByteArray &Data)
             if (const char *Reference = Cell.attribute("r").value(); *Reference)
                 if (!ParseCellReference(Reference, Column, CellRow))
                     BadFormat();
+            if (CellRow != RowIndex || Column >= MaxColumns)
+                BadFormat();
             ColumnIndex = Column;
             const QString Type = Text(Cell.attribute("t").value());
             const QString Value = Text(Child(Cell, "v").child_value());
@@ -488,129 +372,127 @@ TSheetRows ReadXlsx(const QByteArray &Data)
                                                                             : NumberText(Number);
                 }
             }
-            Builder.Set(CellRow, Column, Result);
+            if (Result.isEmpty())
+                return;
+            if (Column >= MaxSheetColumns)
+                throw EImportError(TooManyColumnsMessage());
+            if (Cells.size() <= Column)
+                Cells.resize(Column + 1);
+            Cells[Column] = std::move(Result);
         });
+        Sink.Add(Cells);
     });
-    return Builder.Take();
 }
 
-// --- Excel 97-2003 -------------------------------------------------------------------------------------
-
-class TFreeXl
+// The rows of a worksheet, each as wide as the widest.
+class TRowsSink : public TSheetSink
 {
 public:
-    explicit TFreeXl(const QString &FileName)
+    TSheetRows Take()
     {
-        if (freexl_open(QFile::encodeName(FileName).constData(), &FHandle) != FREEXL_OK) {
-            Close();
-            BadFormat();
-        }
+        for (QStringList &Cells : FRows)
+            Cells.resize(FWidth);
+        return std::move(FRows);
     }
-    ~TFreeXl() { Close(); }
-    TFreeXl(const TFreeXl &) = delete;
-    TFreeXl &operator=(const TFreeXl &) = delete;
 
-    const void *Handle() const { return FHandle; }
+protected:
+    void Write(const QStringList &Cells) override
+    {
+        FRows.append(Cells);
+        FWidth = std::max(FWidth, Cells.size());
+    }
 
 private:
-    void Close()
-    {
-        if (FHandle)
-            freexl_close(FHandle);
-        FHandle = nullptr;
-    }
-
-    const void *FHandle = nullptr;
+    TSheetRows FRows;
+    qsizetype FWidth = 0;
 };
 
-TSheetRows ReadXls(const QString &FileName)
+// The rows of a worksheet written into a delimited text file as they come.
+class TDelimitedFileSink : public TSheetSink
 {
-    const TFreeXl Workbook(FileName);
-    const void *Handle = Workbook.Handle();
-    unsigned int Info = 0;
-    if (freexl_get_info(Handle, FREEXL_BIFF_PASSWORD, &Info) != FREEXL_OK || Info == FREEXL_BIFF_OBFUSCATED)
-        BadFormat();
-    if (freexl_get_info(Handle, FREEXL_BIFF_SHEET_COUNT, &Info) != FREEXL_OK || Info == 0)
-        BadFormat();
-    if (freexl_select_active_worksheet(Handle, 0) != FREEXL_OK)
-        BadFormat();
-    unsigned int Rows = 0;
-    unsigned short Columns = 0;
-    if (freexl_worksheet_dimensions(Handle, &Rows, &Columns) != FREEXL_OK)
-        BadFormat();
-    TSheetBuilder Builder;
-    for (unsigned int Row = 0; Row < Rows; ++Row) {
-        for (unsigned short Column = 0; Column < Columns; ++Column) {
-            FreeXL_CellValue Cell;
-            if (freexl_get_cell_value(Handle, Row, Column, &Cell) != FREEXL_OK)
-                continue;
-            QString Result;
-            switch (Cell.type) {
-            case FREEXL_CELL_INT:
-                Result = QString::number(Cell.value.int_value);
-                break;
-            case FREEXL_CELL_DOUBLE:
-                Result = NumberText(Cell.value.double_value);
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                Result = QString::fromUtf8(Cell.value.text_value);
-                break;
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                Result = IsoDateText(QString::fromUtf8(Cell.value.text_value));
-                break;
-            default:
-                break;
-            }
-            Builder.Set(Row, Column, Result);
-        }
+public:
+    explicit TDelimitedFileSink(const QString &FileName)
+        : FFile(FileName)
+    {
+        if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || FFile.write("\xEF\xBB\xBF") != 3)
+            WriteError();
     }
-    return Builder.Take();
+
+    void Close()
+    {
+        FFile.close();
+        if (FFile.error() != QFileDevice::NoError)
+            WriteError();
+    }
+
+protected:
+    void Write(const QStringList &Cells) override
+    {
+        if (FFile.write((JoinFields(Cells, u';') + u"\r\n"_s).toUtf8()) < 0)
+            WriteError();
+    }
+
+private:
+    [[noreturn]] static void WriteError() { throw EInOutError(Translate("Ошибка при записи в файл.")); }
+
+    QFile FFile;
+};
+
+// Reads the worksheet of the file into Sink, the format told by the file's first bytes.
+void ReadSheet(const QString &FileName, TSheetSink &Sink)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        throw EImportError(EImportError::FileBusyMessage());
+    const QByteArray Start = File.peek(8);
+    if (File.error() != QFileDevice::NoError)
+        throw EImportError(EImportError::FileBusyMessage());
+    if (Start.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
+        File.close();
+        TXlsReaderProcess().Read(FileName, Sink);
+    } else if (Start.startsWith("PK\x03\x04")) {
+        const QByteArray Data = File.readAll();
+        if (File.error() != QFileDevice::NoError)
+            throw EImportError(EImportError::FileBusyMessage());
+        File.close();
+        try {
+            ReadXlsx(Data, Sink);
+        } catch (const Exception &) {
+            throw;
+        } catch (const std::exception &) {
+            // Out of memory on a huge part, and the like: the file is not one we can read.
+            BadFormat();
+        }
+    } else {
+        BadFormat();
+    }
+    if (Sink.RowCount() == 0)
+        throw EImportError(EImportError::NoDataMessage());
 }
 
 } // namespace
 
 TSheetRows ReadSpreadsheet(const QString &FileName)
 {
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        throw EImportError(EImportError::FileBusyMessage());
-    const QByteArray Data = File.readAll();
-    if (File.error() != QFileDevice::NoError)
-        throw EImportError(EImportError::FileBusyMessage());
-    File.close();
-    try {
-        if (Data.startsWith("PK\x03\x04"))
-            return ReadXlsx(Data);
-        if (Data.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
-            return ReadXls(FileName);
-    } catch (const EImportError &) {
-        throw;
-    } catch (const std::exception &) {
-        // Out of memory on a huge part, and the like: the file is not one we can read.
-        BadFormat();
-    }
-    BadFormat();
+    TRowsSink Sink;
+    ReadSheet(FileName, Sink);
+    return Sink.Take();
 }
 
 QString ConvertSpreadsheet(const QString &FileName)
 {
     if (GetExcelVersion().isEmpty())
         throw EImportError(EImportError::NoSpreadsheetSupportMessage());
-    const TSheetRows Rows = ReadSpreadsheet(FileName);
     const QString Result = GetTempFileName();
     if (Result.isEmpty())
         throw EInOutError(Translate("Ошибка при записи в файл."));
-    QFile File(Result);
-    bool Written = File.open(QIODevice::WriteOnly | QIODevice::Truncate) && File.write("\xEF\xBB\xBF") == 3;
-    for (qsizetype I = 0; Written && I < Rows.size(); ++I)
-        Written = File.write((JoinFields(Rows[I], u';') + u"\r\n"_s).toUtf8()) >= 0;
-    File.close();
-    if (!Written || File.error() != QFileDevice::NoError) {
+    try {
+        TDelimitedFileSink Sink(Result);
+        ReadSheet(FileName, Sink);
+        Sink.Close();
+    } catch (...) {
         QFile::remove(Result);
-        throw EInOutError(Translate("Ошибка при записи в файл."));
+        throw;
     }
     return Result;
 }

@@ -6,6 +6,7 @@
 #include "store/ContactImport.h"
 #include "store/ImportError.h"
 #include "store/PhoneList.h"
+#include "store/SheetSink.h"
 #include "tests/core/QtPrinters.h"
 
 #include <QDir>
@@ -254,4 +255,135 @@ TEST_F(SpreadsheetTest, LargeAndTinyNumbersAreWrittenInPlainDigits)
     ASSERT_EQ(Rows.size(), 1);
     // The writer keeps 16 significant digits of the large one: 1.234567890123457E+16.
     EXPECT_EQ(Rows[0], (QStringList{u"12345678901234570"_s, u"0,00001"_s, u"1234567,25"_s, u"0,3"_s, u"-0,5"_s}));
+}
+
+namespace {
+
+// A minimal .xlsx whose only sheet has the given rows inside its sheetData.
+void WriteSheetXml(const QString &FileName, const QByteArray &Rows)
+{
+    WriteZip(
+        FileName,
+        {{"xl/workbook.xml",
+          R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="A" sheetId="1" r:id="s1"/></sheets></workbook>)"},
+         {"xl/_rels/workbook.xml.rels",
+          R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="s1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+         {"xl/worksheets/sheet1.xml",
+          R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" + Rows +
+              "</sheetData></worksheet>"}});
+}
+
+QByteArray TextCell(const char *Reference, const char *Text)
+{
+    const QByteArray At = *Reference ? QByteArray(" r=\"") + Reference + '"' : QByteArray();
+    return "<c" + At + " t=\"inlineStr\"><is><t>" + Text + "</t></is></c>";
+}
+
+} // namespace
+
+// One value in column XFD made every row 16 384 cells wide in memory and in the converted file: a 39 KB
+// workbook took gigabytes. Rows now go out as long as their last value, and a value beyond column IV,
+// more than a group takes, is refused with a clear error; an empty styled cell there costs nothing.
+TEST_F(SpreadsheetTest, ColumnsAreBoundedAndRowsAreNotPadded)
+{
+    const auto Write = [&](const QString &FileName, int LastColumn, bool FarValue) {
+        lxw_workbook *Workbook = workbook_new(QFile::encodeName(FileName).constData());
+        lxw_worksheet *Sheet = workbook_add_worksheet(Workbook, nullptr);
+        lxw_format *Bold = workbook_add_format(Workbook);
+        format_set_bold(Bold);
+        worksheet_write_string(Sheet, 0, 0, "Телефон", nullptr);
+        worksheet_write_string(Sheet, 0, lxw_col_t(LastColumn), "Последний", nullptr);
+        for (int Row = 1; Row <= 5000; ++Row) {
+            worksheet_write_string(Sheet, lxw_row_t(Row), 0, QByteArray::number(79000000000LL + Row).constData(),
+                                   nullptr);
+            worksheet_write_blank(Sheet, lxw_row_t(Row), 16383, Bold);
+        }
+        worksheet_write_string(Sheet, 5000, lxw_col_t(LastColumn), "x", nullptr);
+        if (FarValue)
+            worksheet_write_string(Sheet, 2, 16383, "далеко", nullptr);
+        ASSERT_EQ(workbook_close(Workbook), LXW_NO_ERROR);
+    };
+
+    Write(Path(u"wide.xlsx"_s), MaxSheetColumns - 1, false);
+    const QString Converted = ConvertSpreadsheet(Path(u"wide.xlsx"_s));
+    const QList<QByteArray> Lines = ReadBytes(Converted).split('\n');
+    ASSERT_EQ(Lines.size(), 5002); // and the empty rest after the last line break
+    EXPECT_EQ(Lines[0], "\xEF\xBB\xBF" + u"Телефон"_s.toUtf8() + QByteArray(MaxSheetColumns - 2, ';') + ";" +
+                            u"Последний\r"_s.toUtf8());
+    EXPECT_EQ(Lines[1], "79000000001\r");
+    EXPECT_EQ(Lines[5000], "79000005000" + QByteArray(MaxSheetColumns - 1, ';') + "x\r");
+
+    // The widest sheet read is one a group takes: a column for each.
+    TImportRequest Request;
+    Request.FileName = Converted;
+    Request.Header = true;
+    Request.PhoneCode = u"7"_s;
+    const TImportResult Result = ImportContacts(FDatabase, u"Customers"_s, Request);
+    QFile::remove(Converted);
+    EXPECT_EQ(Result.Imported, 5000);
+    const TDbRows Columns = FDatabase.Query(u"PRAGMA table_info(Customers)"_s);
+    int FieldColumns = 0;
+    for (qsizetype I = 0; I < Columns.Count(); ++I)
+        FieldColumns += Columns.Value(I, u"name"_s).ToString().startsWith(u"Field"_s) ? 1 : 0;
+    EXPECT_EQ(FieldColumns, MaxSheetColumns - 1);
+
+    const TSheetRows Rows = ReadSpreadsheet(Path(u"wide.xlsx"_s));
+    ASSERT_EQ(Rows.size(), 5001);
+    EXPECT_EQ(Rows[1].size(), MaxSheetColumns);
+
+    Write(Path(u"wider.xlsx"_s), MaxSheetColumns, false);
+    EXPECT_EQ(ImportErrorOf(Path(u"wider.xlsx"_s)), TooManyColumnsMessage());
+    Write(Path(u"far.xlsx"_s), 1, true);
+    EXPECT_EQ(ImportErrorOf(Path(u"far.xlsx"_s)), TooManyColumnsMessage());
+    try {
+        ConvertSpreadsheet(Path(u"far.xlsx"_s));
+        ADD_FAILURE() << "converted a sheet too wide";
+    } catch (const EImportError &Error) {
+        EXPECT_EQ(Error.Message(), TooManyColumnsMessage());
+    }
+}
+
+// Row and cell numbers are read with their bounds checked: a row numbered 9223372036854775807 made the next
+// one overflow the counter. Numbers beyond the largest sheet, rows out of order and cells of another row are
+// a damaged file; rows however far apart cost nothing in between.
+TEST_F(SpreadsheetTest, RowNumbersAreCheckedAndGapsCostNothing)
+{
+    const QByteArray A = TextCell("", "a");
+    const QByteArray B = TextCell("", "b");
+    const QByteArray Damaged[] = {
+        "<row r=\"9223372036854775807\">" + A + "</row><row>" + B + "</row>",
+        "<row r=\"99999999999999999999\">" + A + "</row>",
+        "<row r=\"1048577\">" + A + "</row>",
+        "<row r=\"1048576\">" + A + "</row><row>" + B + "</row>",
+        "<row r=\"0\">" + A + "</row>",
+        "<row r=\"-3\">" + A + "</row>",
+        "<row r=\"2x\">" + A + "</row>",
+        "<row r=\"2\">" + A + "</row><row r=\"1\">" + B + "</row>",
+        "<row r=\"2\">" + A + "</row><row r=\"2\">" + B + "</row>",
+        "<row r=\"1\">" + TextCell("A2", "a") + "</row>",
+        "<row>" + TextCell("A9223372036854775808", "a") + "</row>",
+        "<row>" + TextCell("XFE1", "a") + "</row>",
+    };
+    for (const QByteArray &Rows : Damaged) {
+        SCOPED_TRACE(Rows.toStdString());
+        WriteSheetXml(Path(u"rows.xlsx"_s), Rows);
+        EXPECT_EQ(ImportErrorOf(Path(u"rows.xlsx"_s)), u"Файл имеет неправильный формат!"_s);
+    }
+
+    // The first and the last row of the largest sheet, rows without a number after numbered ones, and a row
+    // that takes its number from its first cell.
+    WriteSheetXml(Path(u"gaps.xlsx"_s), "<row r=\"1\">" + TextCell("", "first") + "</row><row r=\"500000\">" +
+                                            TextCell("C500000", "c") + "</row><row>" + TextCell("", "next") +
+                                            "</row><row>" + TextCell("B900000", "b") + "</row><row r=\"1048576\">" +
+                                            TextCell("B1048576", "last") + "</row>");
+    const QString Converted = ConvertSpreadsheet(Path(u"gaps.xlsx"_s));
+    EXPECT_EQ(ReadBytes(Converted), "\xEF\xBB\xBF"
+                                    "first\r\n;;c\r\nnext\r\n;b\r\n;last\r\n");
+    QFile::remove(Converted);
+    const TSheetRows Rows = ReadSpreadsheet(Path(u"gaps.xlsx"_s));
+    EXPECT_EQ(Rows, (TSheetRows{{u"first"_s, QString(), QString()},
+                                {QString(), QString(), u"c"_s},
+                                {u"next"_s, QString(), QString()},
+                                {QString(), u"b"_s, QString()},
+                                {QString(), u"last"_s, QString()}}));
 }
