@@ -1,5 +1,7 @@
 #include "gateways/HttpTransport.h"
 
+#include "core/SecretMasking.h"
+
 #include <QFile>
 
 #include <curl/curl.h>
@@ -212,7 +214,8 @@ THttpResponse THttpTransport::Perform(void *Handle, const THttpReceiveEvent &OnR
     if (Code != CURLE_OK) {
         const QString Detail =
             ErrorBuffer[0] != 0 ? QString::fromUtf8(ErrorBuffer) : QString::fromUtf8(curl_easy_strerror(Code));
-        throw EHttpError(Detail);
+        // The library quotes a proxy address it cannot use whole, credentials included.
+        throw EHttpError(MaskSecrets(Detail, {FProxy.Password, PasswordInAddress(FProxy.Address)}));
     }
     curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &Response.Status);
     return Response;
