@@ -39,6 +39,15 @@ std::optional<TSandboxAccount> ParseAccount(const QString &Text)
     return Account;
 }
 
+// The --account text for an error message: the password gives way to "***".
+QString WithoutPassword(const QString &Text)
+{
+    const QStringList Parts = Text.split(u':');
+    if (Parts.size() < 4)
+        return Parts.size() > 1 ? Parts.first() + u":***"_s : Text;
+    return Parts.first() + u":***:"_s + Parts[Parts.size() - 2] + u':' + Parts.last();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -123,7 +132,7 @@ int main(int argc, char **argv)
     for (const QString &Text : Parser.values(AccountOption)) {
         const std::optional<TSandboxAccount> Account = ParseAccount(Text);
         if (!Account) {
-            Print(u"Invalid --account (user:password:balance:tariff): "_s + Text, stderr);
+            Print(u"Invalid --account (user:password:balance:tariff): "_s + WithoutPassword(Text), stderr);
             return 2;
         }
         Sandbox.AddAccount(*Account);
