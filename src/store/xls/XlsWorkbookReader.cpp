@@ -107,6 +107,10 @@ int ReadXlsWorkbook(const QString &FileName, std::FILE *Output)
     quint32 RowEnd = Rows;
     quint32 ColumnEnd = Columns;
     for (const auto &[Position, Cell] : Extra.Cells()) {
+        if (Cell.Kind == TXlsCell::TKind::Empty)
+            continue;
+        if (Position.second >= quint32(MaxSheetColumns))
+            return XlsReaderTooManyColumns;
         RowEnd = std::max(RowEnd, Position.first + 1);
         ColumnEnd = std::max(ColumnEnd, Position.second + 1);
     }
