@@ -1221,6 +1221,13 @@ If the file is open in Excel, close it and try again.</translation>
         <translation>The file has an invalid format!</translation>
     </message>
     <message>
+        <location filename="../src/store/PhoneList.cpp" line="37"/>
+        <source>Файл имеет неправильный формат: поле в кавычках, которое начинается в строке %s, длиннее %s символов.&#xd;
+Проверьте, закрыта ли кавычка в этой строке.</source>
+        <translation>The file has an invalid format: the quoted field that begins on line %s is longer than %s characters.&#xd;
+Check whether the quote on that line is closed.</translation>
+    </message>
+    <message>
         <location filename="../src/store/PhoneList.cpp" line="34"/>
         <source>Импорт из Excel невозможен, так как программа Microsoft Excel не установлена. Если вы используете пакет OpenOffice, можно сохранить данные из программы OpenOffice Calc в CSV файл и выполнить импорт из CSV.</source>
         <translation>Import from Excel is not possible because Microsoft Excel is not installed. If you use OpenOffice, you can save the data from OpenOffice Calc to a CSV file and import from CSV.</translation>

@@ -7,6 +7,7 @@
 #include "store/DatabaseError.h"
 #include "store/DelimitedText.h"
 #include "store/ImportValues.h"
+#include "store/PhoneList.h"
 #include "store/Schema.h"
 
 #include <QDate>
@@ -131,13 +132,15 @@ TImportResult ImportContacts(TDatabase &Database, const QString &TableName, cons
         return Result;
     Result.FileRead = true;
 
-    qsizetype Index = 0;
-    SkipBlankLines(Lines, Index);
-    if (Index >= Lines.Count())
+    // The records begin where the preview saw them begin: a header is the one below any title records.
+    const TRecordLayout Layout = FindRecordLayout(Lines);
+    if (Layout.FirstLine >= Lines.Count())
         return Result;
-    const QChar Separator = DetectSeparator(Lines, Index);
+    const QChar Separator = Layout.Separator;
+    qsizetype Index = Layout.FirstLine;
     QStringList HeaderFields;
     if (Request.Header) {
+        Index = Layout.HeaderLine;
         ParseRecord(Lines, Index, Separator, HeaderFields);
         ++Index;
     }

@@ -13,7 +13,7 @@ class TInteraction;
 struct TImportRequest
 {
     QString FileName;            // the delimited text file: the chosen one, or the one converted from a spreadsheet
-    bool Header = false;         // the first record holds column names
+    bool Header = false;         // the first record (below any title records) holds column names
     int PhoneColumn = 0;         // 0-based file column of the phones
     QString PhoneCode;           // replaces a leading 8 of the phones; empty: no replacement
     int BirthdayColumn = -1;     // 0-based file column of birthdays, -1 for none (groups only)
@@ -48,14 +48,16 @@ bool IsPhoneIndexUnique(TDatabase &Database, const QString &TableName);
 
 // Reads the request's file into the table, with no view and no message: the data work of ImportFile.
 //
-// Blank lines are skipped. Replace mode drops the table and creates it anew in the import layout: the common
-// columns (the phone index unique unless KeepDuplicates), and for a group one column Field0, Field1, ... per
-// file column other than the phone and birthday columns, typed by its values (DetectValueType), together
-// with its grid columns. Append mode adds to the table as it is; values for Field columns it lacks are lost
-// and reported. Phones are normalised with the phone code, an empty phone is stored as Null; birthdays and
-// dates are day.month.year; the black list gets today's CreatedDate and the reason. A row whose phone is in a
-// unique table already is counted as a duplicate; a value that does not convert or fit leaves its column
-// empty and is reported. Everything is one transaction: a failure (raised) leaves the table as it was.
+// The records are read as the preview reads them (FindRecordLayout, ParseRecord): with a header, the header
+// record is the one below any title records, which are skipped. Blank lines are skipped. Replace mode drops the table
+// and creates it anew in the import layout: the common columns (the phone index unique unless KeepDuplicates), and for
+// a group one column Field0, Field1, ... per file column other than the phone and birthday columns, typed by its values
+// (DetectValueType), together with its grid columns. Append mode adds to the table as it is; values for Field columns
+// it lacks are lost and reported. Phones are normalised with the phone code, an empty phone is stored as Null;
+// birthdays and dates are day.month.year; the black list gets today's CreatedDate and the reason. A row whose phone is
+// in a unique table already is counted as a duplicate; a value that does not convert or fit leaves its column empty and
+// is reported. Everything is one transaction: a failure (raised; EImportError for a record that cannot be read, see
+// ParseRecord) leaves the table as it was.
 TImportResult ImportContacts(TDatabase &Database, const QString &TableName, const TImportRequest &Request);
 
 // The import into the current group of Groups: ImportContacts, then the group reopened with its new grid

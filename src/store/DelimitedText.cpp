@@ -1,8 +1,11 @@
 #include "store/DelimitedText.h"
 
+#include "store/ImportError.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,19 +22,20 @@ constexpr std::array<char16_t, 64> Cp1251High = {
 
 constexpr QChar Quote = u'"';
 
-// Scans Line followed by one Separator. At the start of a field a quote opens a quoted field when a closing
-// quote followed by a separator comes before the end; otherwise the quote is an ordinary character, except
-// that a line ending inside the quotes is incomplete (unless Lenient). OnField receives each field's text
-// (quoted ones without their quotes, doubled quotes as one), OnSeparator each separator outside quotes.
-// False when the line is incomplete.
+// Scans Line from From, a field start, followed by one Appended separator. At the start of a field a quote
+// opens a quoted field when a closing quote followed by a separator comes before the end; otherwise the quote
+// is an ordinary character, except that a line ending inside the quotes is incomplete (unless Lenient).
+// OnField receives each field's text (quoted ones without their quotes, and true when doubled quotes inside
+// stand for one), OnSeparator each separator outside quotes. Returns -1 when the line is complete, otherwise
+// the position of the quote that opens the field the line ends inside.
 template <class TIsSeparator, class TOnField, class TOnSeparator>
-bool ScanLine(QStringView Line, QChar Appended, bool Lenient, TIsSeparator IsSeparator, TOnField OnField,
-              TOnSeparator OnSeparator)
+qsizetype ScanLine(QStringView Line, qsizetype From, QChar Appended, bool Lenient, TIsSeparator IsSeparator,
+                   TOnField OnField, TOnSeparator OnSeparator)
 {
     const qsizetype Length = Line.size() + 1;
     const auto At = [&](qsizetype I) { return I < Line.size() ? Line[I] : Appended; };
-    qsizetype FieldBegin = 0;
-    qsizetype I = 0;
+    qsizetype FieldBegin = From;
+    qsizetype I = From;
     bool FieldStart = true;
     while (I < Length) {
         const QChar Ch = At(I);
@@ -52,15 +56,9 @@ bool ScanLine(QStringView Line, QChar Appended, bool Lenient, TIsSeparator IsSep
                 ++J;
             }
             if (!Closed && !Lenient)
-                return false;
+                return I;
             if (Closed && J + 1 < Length && IsSeparator(At(J + 1))) {
-                QStringView Inner = Line.mid(I + 1, std::min(J, Line.size()) - (I + 1));
-                if (Doubled) {
-                    QString Text = Inner.toString();
-                    Text.replace(u"\"\""_s, u"\""_s);
-                    OnField(QStringView(Text), true);
-                } else
-                    OnField(Inner, false);
+                OnField(Line.mid(I + 1, std::min(J, Line.size()) - (I + 1)), Doubled);
                 OnSeparator(At(J + 1));
                 I = J + 2;
                 FieldBegin = I;
@@ -82,7 +80,64 @@ bool ScanLine(QStringView Line, QChar Appended, bool Lenient, TIsSeparator IsSep
         FieldStart = false;
         ++I;
     }
-    return true;
+    return -1;
+}
+
+// The closing quote of a quoted field that an earlier line opened: the first quote of Line that is not one
+// of a doubled pair, -1 when there is none. A line break never falls between the two quotes of a pair.
+qsizetype ClosingQuote(QStringView Line)
+{
+    for (qsizetype I = Line.indexOf(Quote); I >= 0; I = Line.indexOf(Quote, I + 2))
+        if (I + 1 >= Line.size() || Line[I + 1] != Quote)
+            return I;
+    return -1;
+}
+
+// Where the record that starts at the line First ends: its last line, and whether every quoted field of it
+// closes (false: the quote opened on the last line is never closed, or by a quote that something other than
+// a separator follows, and is an ordinary character).
+struct TRecordExtent
+{
+    qsizetype Last = 0;
+    bool Complete = true;
+};
+
+// The lines a search for a closing quote passes hold no quote but those of doubled pairs, so a quoted field
+// opened on one of them closes on it: when the record ends before them (its quote was not closed), reading them
+// as records of their own searches no further. Walking a file record by record thus scans each line a bounded
+// number of times.
+template <class TIsSeparator>
+TRecordExtent FindRecordExtent(const TTextLines &Lines, qsizetype First, QChar Appended, TIsSeparator IsSeparator)
+{
+    const auto NoField = [](QStringView, bool) {};
+    const auto NoSeparator = [](QChar) {};
+    qsizetype Line = First;
+    qsizetype From = 0;
+    for (;;) {
+        if (ScanLine(Lines.Line(Line), From, Appended, false, IsSeparator, NoField, NoSeparator) < 0)
+            return {Line, true};
+        qsizetype Close = -1;
+        qsizetype Next = Line + 1;
+        while (Next < Lines.Count() && (Close = ClosingQuote(Lines.Line(Next))) < 0)
+            ++Next;
+        if (Next >= Lines.Count())
+            return {Line, false};
+        const QStringView Closing = Lines.Line(Next);
+        if (Close + 1 < Closing.size() && !IsSeparator(Closing[Close + 1]))
+            return {Line, false};
+        if (Lines.Span(First, Next) > MaxRecordSize)
+            throw EImportError(EImportError::LongRecordMessage(First + 1));
+        if (Close + 1 >= Closing.size())
+            return {Next, true};
+        Line = Next;
+        From = Close + 2;
+    }
+}
+
+// The extent of a record read with one separator.
+TRecordExtent RecordExtent(const TTextLines &Lines, qsizetype First, QChar Separator)
+{
+    return FindRecordExtent(Lines, First, Separator, [Separator](QChar Ch) { return Ch == Separator; });
 }
 
 // Joins two physical lines of one record: one space between them, none when either side has one already.
@@ -91,6 +146,48 @@ void JoinLine(QString &Record, QStringView Next)
     if (!Record.endsWith(u' ') && !Next.startsWith(u' '))
         Record += u' ';
     Record += Next;
+}
+
+// The lines First to Last as one record.
+QString JoinLines(const TTextLines &Lines, qsizetype First, qsizetype Last)
+{
+    QString Record;
+    Record.reserve(Lines.Span(First, Last));
+    Record += Lines.Line(First);
+    for (qsizetype Index = First + 1; Index <= Last; ++Index)
+        JoinLine(Record, Lines.Line(Index));
+    return Record;
+}
+
+bool IsLineBreak(QChar Ch)
+{
+    return Ch == u'\r' || Ch == u'\n';
+}
+
+// A field's line breaks (CR LF, LF or CR) replaced as ParseRecord joins the lines they end.
+QString JoinedLineBreaks(const QString &Field)
+{
+    QString Result;
+    qsizetype Start = 0;
+    bool FirstPiece = true;
+    const auto Piece = [&](qsizetype End) {
+        const QStringView Text = QStringView(Field).mid(Start, End - Start);
+        if (FirstPiece)
+            Result += Text;
+        else
+            JoinLine(Result, Text);
+        FirstPiece = false;
+    };
+    for (qsizetype I = 0; I < Field.size(); ++I) {
+        if (!IsLineBreak(Field[I]))
+            continue;
+        Piece(I);
+        if (Field[I] == u'\r' && I + 1 < Field.size() && Field[I + 1] == u'\n')
+            ++I;
+        Start = I + 1;
+    }
+    Piece(Field.size());
+    return Result;
 }
 
 } // namespace
@@ -179,23 +276,21 @@ QChar DetectSeparator(const TTextLines &Lines, qsizetype Start)
     if (Start < 0 || Start >= Lines.Count())
         return u';';
     const auto IsSeparator = [](QChar Ch) { return Ch == u';' || Ch == u',' || Ch == u'\t'; };
+    const TRecordExtent Extent = FindRecordExtent(Lines, Start, u';', IsSeparator);
+    if (!Extent.Complete)
+        return u';';
+    const QString Joined = Extent.Last > Start ? JoinLines(Lines, Start, Extent.Last) : QString();
     const auto Slot = [](QChar Ch) { return Ch == u';' ? 0 : Ch == u',' ? 1 : 2; };
-    QString Joined = Lines.Line(Start).toString();
-    for (qsizetype Index = Start;;) {
-        int Counts[3] = {0, 0, 0};
-        QChar Leader = u';';
-        const bool Complete = ScanLine(
-            QStringView(Joined), u';', false, IsSeparator, [](QStringView, bool) {},
-            [&](QChar Separator) {
-                if (++Counts[Slot(Separator)] > Counts[Slot(Leader)])
-                    Leader = Separator;
-            });
-        if (Complete)
-            return Leader;
-        if (++Index >= Lines.Count() || Index - Start >= MaxRecordLines)
-            return u';';
-        JoinLine(Joined, Lines.Line(Index));
-    }
+    int Counts[3] = {0, 0, 0};
+    QChar Leader = u';';
+    ScanLine(
+        Extent.Last > Start ? QStringView(Joined) : Lines.Line(Start), 0, u';', false, IsSeparator,
+        [](QStringView, bool) {},
+        [&](QChar Separator) {
+            if (++Counts[Slot(Separator)] > Counts[Slot(Leader)])
+                Leader = Separator;
+        });
+    return Leader;
 }
 
 bool SplitFields(QStringView Line, QChar Separator, QStringList &Fields, bool Lenient)
@@ -203,29 +298,30 @@ bool SplitFields(QStringView Line, QChar Separator, QStringList &Fields, bool Le
     // The strings of the previous record are filled again in place: a million records then cost no
     // allocation per field.
     qsizetype Count = 0;
-    const auto Add = [&](QStringView Field) {
+    const auto Add = [&](QStringView Field, bool Doubled) {
         if (Count < Fields.size()) {
             QString &Target = Fields[Count];
             Target.resize(0);
             Target.append(Field);
         } else
             Fields.append(Field.toString());
+        if (Doubled)
+            Fields[Count].replace(u"\"\""_s, u"\""_s);
         ++Count;
     };
     // Most lines hold no quote at all: then every separator ends a field.
     if (!Line.contains(Quote)) {
         qsizetype Start = 0;
         for (qsizetype End; (End = Line.indexOf(Separator, Start)) >= 0; Start = End + 1)
-            Add(Line.mid(Start, End - Start));
-        Add(Line.mid(Start));
+            Add(Line.mid(Start, End - Start), false);
+        Add(Line.mid(Start), false);
         Fields.resize(Count);
         return true;
     }
-    const bool Complete = ScanLine(
-        Line, Separator, Lenient, [Separator](QChar Ch) { return Ch == Separator; },
-        [&](QStringView Field, bool) { Add(Field); }, [](QChar) {});
+    const qsizetype Open = ScanLine(
+        Line, 0, Separator, Lenient, [Separator](QChar Ch) { return Ch == Separator; }, Add, [](QChar) {});
     Fields.resize(Count);
-    return Complete;
+    return Open < 0;
 }
 
 bool SplitUnquotedFields(QStringView Line, QChar Separator, std::vector<QStringView> &Fields)
@@ -240,42 +336,53 @@ bool SplitUnquotedFields(QStringView Line, QChar Separator, std::vector<QStringV
     return true;
 }
 
+qsizetype RecordEnd(const TTextLines &Lines, qsizetype Index, QChar Separator)
+{
+    if (!Lines.Line(Index).contains(Quote))
+        return Index;
+    return RecordExtent(Lines, Index, Separator).Last;
+}
+
 void ParseRecord(const TTextLines &Lines, qsizetype &Index, QChar Separator, QStringList &Fields)
 {
     const QStringView First = Lines.Line(Index);
     if (SplitFields(First, Separator, Fields))
         return;
-    QString Joined = First.toString();
-    for (qsizetype Next = Index + 1; Next < Lines.Count() && Next - Index < MaxRecordLines; ++Next) {
-        JoinLine(Joined, Lines.Line(Next));
-        if (SplitFields(QStringView(Joined), Separator, Fields)) {
-            Index = Next;
-            return;
-        }
+    const TRecordExtent Extent = RecordExtent(Lines, Index, Separator);
+    if (Extent.Last == Index) {
+        SplitFields(First, Separator, Fields, true);
+        return;
     }
-    SplitFields(First, Separator, Fields, true);
+    SplitFields(JoinLines(Lines, Index, Extent.Last), Separator, Fields, !Extent.Complete);
+    Index = Extent.Last;
 }
 
 QString JoinFields(const QStringList &Fields, QChar Separator)
 {
-    QString Line;
-    for (qsizetype I = 0; I < Fields.size(); ++I) {
-        if (I > 0)
-            Line += Separator;
-        const QString &Field = Fields[I];
-        bool NeedsQuotes = false;
-        for (const QChar Ch : Field)
-            if (Ch == u';' || Ch == u',' || Ch == Quote || Ch == u'\r' || Ch == u'\n') {
-                NeedsQuotes = true;
-                break;
+    const auto Join = [&](bool JoinLineBreaks) {
+        QString Line;
+        for (qsizetype I = 0; I < Fields.size(); ++I) {
+            if (I > 0)
+                Line += Separator;
+            const QString Field = JoinLineBreaks ? JoinedLineBreaks(Fields[I]) : Fields[I];
+            bool NeedsQuotes = false;
+            for (const QChar Ch : Field)
+                if (Ch == u';' || Ch == u',' || Ch == u'\t' || Ch == Quote || IsLineBreak(Ch)) {
+                    NeedsQuotes = true;
+                    break;
+                }
+            if (!NeedsQuotes) {
+                Line += Field;
+                continue;
             }
-        if (!NeedsQuotes) {
-            Line += Field;
-            continue;
+            QString Escaped = Field;
+            Escaped.replace(u"\""_s, u"\"\""_s);
+            Line += Quote + Escaped + Quote;
         }
-        QString Escaped = Field;
-        Escaped.replace(u"\""_s, u"\"\""_s);
-        Line += Quote + Escaped + Quote;
-    }
+        return Line;
+    };
+    QString Line = Join(false);
+    if (Line.size() > MaxRecordSize && std::any_of(Line.cbegin(), Line.cend(), IsLineBreak))
+        Line = Join(true);
     return Line;
 }

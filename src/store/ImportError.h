@@ -16,6 +16,8 @@ public:
     static QString NoDataMessage();
     // "Файл имеет неправильный формат!"
     static QString BadFormatMessage();
+    // A quoted field that begins on the given line (1-based) and closes only past MaxRecordSize characters.
+    static QString LongRecordMessage(qsizetype Line);
     // The import needs spreadsheet support this build lacks (GetExcelVersion is empty).
     static QString NoSpreadsheetSupportMessage();
 };

@@ -6,9 +6,14 @@
 #include "store/BulkInsert.h"
 #include "store/ContactGroups.h"
 #include "store/PhoneList.h"
+#include "store/Spreadsheet.h"
 
 #include <QDate>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <xlsxwriter.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -362,4 +367,124 @@ TEST_F(ContactImportTest, TabSeparatedUnicodeTextKeepsItsColumns)
     this->Import(Import);
     EXPECT_EQ(Column(u"Phone"_s), (QStringList{u"+79001234567"_s, u"+79001234568"_s}));
     EXPECT_EQ(Column(u"Field0"_s), (QStringList{u"Иванов, Пётр"_s, u"Анна"_s}));
+}
+
+// A title row above the column names and a client number before the phone: the import takes the columns and
+// the records the preview shows.
+TEST_F(ContactImportTest, TitleRowAndPhoneTitleAreReadAsThePreviewReadsThem)
+{
+    const QString FileName = File("Клиенты магазина;;\r\nНомер клиента;Имя;Телефон\r\n12345;Иван;89001234567\r\n"
+                                  "\r\n12346;Пётр;8 900 123-45-68\r\n");
+    TPhoneList List;
+    List.Load(FileName);
+    const TImportRequest Import = GuessedRequest(FileName);
+    ASSERT_TRUE(Import.Header);
+    ASSERT_EQ(Import.PhoneColumn, 2);
+    const TImportResult Result = this->Import(Import);
+    EXPECT_EQ(Result.Imported, 2);
+    EXPECT_FALSE(Result.NotAllData);
+    EXPECT_EQ(Titles().mid(1, 3), (QStringList{u"A - Телефон"_s, u"B - Номер клиента"_s, u"C - Имя"_s}));
+    QList<QStringList> Imported;
+    const QStringList Phones = Column(u"Phone"_s);
+    const QStringList Numbers = Column(u"Field0"_s);
+    const QStringList Names = Column(u"Field1"_s);
+    for (qsizetype I = 0; I < Phones.size(); ++I)
+        Imported.append({Numbers[I], Names[I], Phones[I]});
+    QList<QStringList> Preview = List.PreviewRows(true, Import.PhoneColumn, u"7"_s);
+    Preview.removeAll(QStringList{QString()}); // the blank line, which the import skips
+    EXPECT_EQ(Imported, Preview);
+    EXPECT_EQ(Imported, (QList<QStringList>{{u"12345"_s, u"Иван"_s, u"+79001234567"_s},
+                                            {u"12346"_s, u"Пётр"_s, u"+79001234568"_s}}));
+}
+
+// A record the reader cannot take (a quoted field that closes past the size limit) stops the import with its
+// message, and the group keeps its rows and its columns in either mode.
+TEST_F(ContactImportTest, RecordThatCannotBeReadChangesNothing)
+{
+    AddContacts({u"+79000000001"_s});
+    const QString FileName =
+        File("89001234567;Иван\n89001234568;\"" + QByteArray(MaxRecordSize, '\n') + "\";Пётр\n89001234569;Лев\n");
+    for (const bool Append : {true, false}) {
+        TImportRequest Import = Request(FileName);
+        Import.Append = Append;
+        try {
+            ImportFile(FGroups, Import, &FInteraction);
+            ADD_FAILURE() << "no error";
+        } catch (const EImportError &Error) {
+            EXPECT_EQ(Error.Message(), EImportError::LongRecordMessage(2));
+        }
+        EXPECT_EQ(Column(u"Phone"_s), QStringList{u"+79000000001"_s});
+        EXPECT_TRUE(FDatabase.ReadTableDef(u"Customers"_s).HasColumn(u"LName"_s));
+    }
+}
+
+// Python's csv module, an independent writer, quotes a note of twelve lines; the preview and the import read
+// it as one field.
+TEST_F(ContactImportTest, MultiLineFieldWrittenByPythonsCsvIsOneField)
+{
+    if (QStandardPaths::findExecutable(u"python3"_s).isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    const QString FileName = FFolder.filePath(u"python.csv"_s);
+    QProcess Python;
+    Python.start(u"python3"_s, {u"-c"_s,
+                                u"import csv, sys\n"
+                                u"note = '\\n'.join('строка %d; \"ок\", да' % i for i in range(1, 13))\n"
+                                u"with open(sys.argv[1], 'w', newline='', encoding='utf-8-sig') as f:\n"
+                                u"    w = csv.writer(f, delimiter=';')\n"
+                                u"    w.writerow(['Телефон', 'Заметка', 'Имя'])\n"
+                                u"    w.writerow(['89001234567', note, 'Иван'])\n"
+                                u"    w.writerow(['89001234568', 'коротко', 'Пётр'])\n"_s,
+                                FileName});
+    ASSERT_TRUE(Python.waitForFinished(30000));
+    ASSERT_EQ(Python.exitCode(), 0) << Python.readAllStandardError().toStdString();
+    ASSERT_EQ(ReadBytes(FileName).count('\n'), 11 + 3);
+
+    QStringList Note;
+    for (int I = 1; I <= 12; ++I)
+        Note.append(u"строка "_s + QString::number(I) + u"; \"ок\", да"_s);
+    TPhoneList List;
+    List.Load(FileName);
+    EXPECT_EQ(List.PreviewRows(true, 0, u"7"_s), (QList<QStringList>{{u"+79001234567"_s, Note.join(u' '), u"Иван"_s},
+                                                                     {u"+79001234568"_s, u"коротко"_s, u"Пётр"_s}}));
+    Import(GuessedRequest(FileName));
+    EXPECT_EQ(Column(u"Phone"_s), (QStringList{u"+79001234567"_s, u"+79001234568"_s}));
+    EXPECT_EQ(Column(u"Field0"_s), (QStringList{Note.join(u' '), u"коротко"_s}));
+    EXPECT_EQ(Column(u"Field1"_s), (QStringList{u"Иван"_s, u"Пётр"_s}));
+}
+
+// A workbook cell of sixteen lines: the spreadsheet conversion writes it so that the preview and the import
+// read it back whole, and the contacts after it stay as they are.
+TEST_F(ContactImportTest, SpreadsheetCellOfManyLinesIsReadBackWhole)
+{
+    QStringList Note;
+    for (int I = 1; I <= 16; ++I)
+        Note.append(u"пункт "_s + QString::number(I) + (I % 3 == 0 ? u"; \"важно\""_s : QString()));
+    const QString Workbook = FFolder.filePath(u"notes.xlsx"_s);
+    lxw_workbook *Book = workbook_new(QFile::encodeName(Workbook).constData());
+    lxw_worksheet *Sheet = workbook_add_worksheet(Book, nullptr);
+    const char *Headings[] = {"Имя", "Телефон", "Заметка"};
+    for (lxw_col_t C = 0; C < 3; ++C)
+        worksheet_write_string(Sheet, 0, C, Headings[C], nullptr);
+    worksheet_write_string(Sheet, 1, 0, "Иван", nullptr);
+    worksheet_write_number(Sheet, 1, 1, 79001234567.0, nullptr);
+    worksheet_write_string(Sheet, 1, 2, Note.join(u'\n').toUtf8().constData(), nullptr);
+    worksheet_write_string(Sheet, 2, 0, "Пётр", nullptr);
+    worksheet_write_string(Sheet, 2, 1, "+79001234568", nullptr);
+    worksheet_write_string(Sheet, 2, 2, "коротко", nullptr);
+    ASSERT_EQ(workbook_close(Book), LXW_NO_ERROR);
+
+    const QString Converted = ConvertSpreadsheet(Workbook);
+    const TImportRequest Import = GuessedRequest(Converted);
+    EXPECT_TRUE(Import.Header);
+    EXPECT_EQ(Import.PhoneColumn, 1);
+    TPhoneList List;
+    List.Load(Converted);
+    const QList<QStringList> Expected = {{u"Иван"_s, u"+79001234567"_s, Note.join(u' ')},
+                                         {u"Пётр"_s, u"+79001234568"_s, u"коротко"_s}};
+    EXPECT_EQ(List.PreviewRows(true, 1, u"7"_s), Expected);
+    this->Import(Import);
+    QFile::remove(Converted);
+    EXPECT_EQ(Column(u"Phone"_s), (QStringList{u"+79001234567"_s, u"+79001234568"_s}));
+    EXPECT_EQ(Column(u"Field0"_s), (QStringList{u"Иван"_s, u"Пётр"_s}));
+    EXPECT_EQ(Column(u"Field1"_s), (QStringList{Note.join(u' '), u"коротко"_s}));
 }

@@ -108,17 +108,21 @@ TEST(DetectSeparatorTest, CountsSeparatorsOutsideQuotedFields)
     EXPECT_EQ(DetectSeparator(TTextLines(u"a,b"_s), 5), u';');
 }
 
-TEST(DetectSeparatorTest, GivesUpAfterTenPhysicalLines)
+TEST(DetectSeparatorTest, RecordOverManyLinesIsCountedWhole)
 {
     // The quote of the first line closes on the line given by Closing (0-based), followed by ",w".
     const auto Text = [](int Closing) -> QString {
-        QString Result = u"\"open,a,b"_s;
+        QString Result = u"\"open;a;b"_s;
         for (int I = 1; I < Closing; ++I)
-            Result += u"\nx,y"_s;
+            Result += u"\nx;y"_s;
         return Result + u"\nz\",w"_s;
     };
-    EXPECT_EQ(DetectSeparator(TTextLines(Text(9)), 0), u',');  // ten lines in all
-    EXPECT_EQ(DetectSeparator(TTextLines(Text(10)), 0), u';'); // eleven: given up
+    for (const int Closing : {1, 9, 10, 40})
+        EXPECT_EQ(DetectSeparator(TTextLines(Text(Closing)), 0), u',') << Closing;
+    // Never closed, or closed by a quote that a letter follows: the quote is an ordinary character and the
+    // record its first line, which has no separator to count.
+    EXPECT_EQ(DetectSeparator(TTextLines(u"\"open\nx,y\nz,w"_s), 0), u';');
+    EXPECT_EQ(DetectSeparator(TTextLines(u"\"open\nx,y\nz\"w,v"_s), 0), u';');
 }
 
 TEST(SplitFieldsTest, QuotesOnlyAtFieldStarts)
@@ -163,43 +167,156 @@ TEST(ParseRecordTest, QuotedFieldOverLineBreaksIsJoinedWithOneSpace)
     EXPECT_EQ(Read[3], (QStringList{u"10"_s, u"11"_s}));
 }
 
-TEST(ParseRecordTest, QuoteStillOpenAfterTenLinesSwallowsNothing)
+TEST(ParseRecordTest, QuotedFieldIsReadWholeHoweverManyLinesItSpans)
 {
-    // A stray quote: the record is its own line with the quote as a character, and the twelve contacts after
-    // it are read as they are, none of them lost and none repeating the fields of another.
-    QString Text = u"79000000000;\"ООО Рога и копыта\n"_s;
-    for (int I = 1; I <= 12; ++I)
-        Text += u"7900000000"_s + QString::number(I % 10) + u";Имя "_s + QString::number(I) + u'\n';
-    const QList<QStringList> Read = Records(Text, u';');
-    ASSERT_EQ(Read.size(), 13);
-    EXPECT_EQ(Read[0], (QStringList{u"79000000000"_s, u"\"ООО Рога и копыта"_s}));
-    for (int I = 1; I <= 12; ++I)
-        EXPECT_EQ(Read[I][1], u"Имя "_s + QString::number(I));
+    // A note of Count lines in the middle field of a contact, two more contacts after it.
+    const auto Note = [](int Count, const QString &Break) {
+        QStringList Lines;
+        for (int I = 1; I <= Count; ++I)
+            Lines.append(u"строка "_s + QString::number(I) + u"; \"ок\""_s);
+        return std::make_pair(Lines.join(Break), Lines.join(u' '));
+    };
+    for (const int Count : {2, 10, 11, 15, 400}) {
+        for (const QString &Break : {u"\n"_s, u"\r\n"_s}) {
+            const auto [Written, Joined] = Note(Count, Break);
+            QString Quoted = Written;
+            Quoted.replace(u"\""_s, u"\"\""_s);
+            const QList<QStringList> Read = Records(u"79000000001;\""_s + Quoted + u"\";Иван"_s + Break +
+                                                        u"79000000002;;Пётр"_s + Break + u"79000000003;\"\";Лев"_s,
+                                                    u';');
+            ASSERT_EQ(Read.size(), 3) << Count;
+            EXPECT_EQ(Read[0], (QStringList{u"79000000001"_s, Joined, u"Иван"_s})) << Count;
+            EXPECT_EQ(Read[1], (QStringList{u"79000000002"_s, QString(), u"Пётр"_s}));
+            EXPECT_EQ(Read[2], (QStringList{u"79000000003"_s, QString(), u"Лев"_s}));
+        }
+    }
 
-    // Within ten lines the quote closes, and the record spans them.
-    QString Short = u"1;\"a\n"_s;
-    for (int I = 0; I < 8; ++I)
-        Short += u"x\n"_s;
-    Short += u"b\";2\n3;4"_s;
-    const QList<QStringList> Joined = Records(Short, u';');
-    ASSERT_EQ(Joined.size(), 2);
-    EXPECT_EQ(Joined[0], (QStringList{u"1"_s, u"a x x x x x x x x b"_s, u"2"_s}));
-    EXPECT_EQ(Joined[1], (QStringList{u"3"_s, u"4"_s}));
+    // Two such fields in one record, the second opened on the line that closes the first; a field closed at the
+    // end of a line; empty lines and lines of quotes inside.
+    const QList<QStringList> Read = Records(u"1;\"a\n\n\"\"\nb\";\"c\nd\nе\";2\n3;\"x\ny\"\n4;5"_s, u';');
+    ASSERT_EQ(Read.size(), 3);
+    EXPECT_EQ(Read[0], (QStringList{u"1"_s, u"a \" b"_s, u"c d е"_s, u"2"_s}));
+    EXPECT_EQ(Read[1], (QStringList{u"3"_s, u"x y"_s}));
+    EXPECT_EQ(Read[2], (QStringList{u"4"_s, u"5"_s}));
+}
+
+TEST(ParseRecordTest, StrayQuoteSwallowsNothing)
+{
+    // Stray quotes of a contact's name: never closed, closed by a quote that text follows, or far above a quoted
+    // field. Each line is a record of its own, with the stray quote as a character.
+    const auto Contacts = [](int Count) {
+        QString Text;
+        for (int I = 1; I <= Count; ++I)
+            Text += u"7900000000"_s + QString::number(I % 10) + u";Имя "_s + QString::number(I) + u'\n';
+        return Text;
+    };
+    const struct
+    {
+        QString Text;
+        QStringList First;
+        QStringList Last;
+    } Cases[] = {
+        {u"79000000000;\"ООО Рога и копыта\n"_s + Contacts(12),
+         {u"79000000000"_s, u"\"ООО Рога и копыта"_s},
+         {u"79000000002"_s, u"Имя 12"_s}},
+        {u"79000000000;\"ООО Рога\n"_s + Contacts(3) + u"79000000009;\"ООО\" Копыта\n"_s,
+         {u"79000000000"_s, u"\"ООО Рога"_s},
+         {u"79000000009"_s, u"\"ООО\" Копыта"_s}},
+        {u"79000000000;\"ООО Рога\n"_s + Contacts(30) + u"79000000009;\"ООО \"\"Копыта\"\"\"\n"_s,
+         {u"79000000000"_s, u"\"ООО Рога"_s},
+         {u"79000000009"_s, u"ООО \"Копыта\""_s}},
+    };
+    for (const auto &Case : Cases) {
+        const QList<QStringList> Read = Records(Case.Text, u';');
+        ASSERT_EQ(Read.size(), TTextLines(Case.Text).Count()) << Case.Text.toStdString();
+        EXPECT_EQ(Read.front(), Case.First);
+        EXPECT_EQ(Read.back(), Case.Last);
+        for (qsizetype I = 1; I + 1 < Read.size(); ++I)
+            EXPECT_EQ(Read[I][1], u"Имя "_s + QString::number(I));
+    }
+
+    // A quoted field over several lines, then a quote never closed on the line that closes it: the record ends
+    // there, with that quote as a character.
+    const QList<QStringList> Read = Records(u"1;\"a\nb\";\"c\n2;d"_s, u';');
+    ASSERT_EQ(Read.size(), 2);
+    EXPECT_EQ(Read[0], (QStringList{u"1"_s, u"a b"_s, u"\"c"_s}));
+    EXPECT_EQ(Read[1], (QStringList{u"2"_s, u"d"_s}));
+}
+
+TEST(ParseRecordTest, QuotedFieldClosingBeyondTheSizeLimitIsAnImportError)
+{
+    // The quoted field of the second record: Lines times 98 characters and a line break.
+    const auto Text = [](qsizetype Lines, bool Closed) -> QString {
+        QString Result = u"79000000000;Иван\n79000000001;\""_s;
+        const QString Line = QString(98, u'x') + u'\n';
+        for (qsizetype I = 0; I < Lines; ++I)
+            Result += Line;
+        return Result + (Closed ? u"конец\";Пётр\n79000000002;Лев\n"_s : u"79000000002;Лев\n"_s);
+    };
+    const qsizetype Within = MaxRecordSize / 99 - 1;
+    EXPECT_EQ(Records(Text(Within, true), u';').size(), 3);
+    EXPECT_EQ(DetectSeparator(TTextLines(Text(Within, true)), 1), u';');
+    try {
+        Records(Text(Within + 2, true), u';');
+        ADD_FAILURE() << "no error";
+    } catch (const EImportError &Error) {
+        EXPECT_EQ(Error.Message(), EImportError::LongRecordMessage(2));
+    }
+    EXPECT_EQ(EImportError::LongRecordMessage(2),
+              u"Файл имеет неправильный формат: поле в кавычках, которое начинается в строке 2, длиннее 1048576 "
+              u"символов.\r\nПроверьте, закрыта ли кавычка в этой строке."_s);
+    EXPECT_THROW(DetectSeparator(TTextLines(Text(Within + 2, true)), 1), EImportError);
+    // A quote that is never closed is a character of its line, however long the file.
+    const QList<QStringList> Stray = Records(Text(Within + 2, false), u';');
+    ASSERT_EQ(Stray.size(), Within + 4);
+    EXPECT_EQ(Stray[1], (QStringList{u"79000000001"_s, u"\""_s + QString(98, u'x')}));
+    EXPECT_EQ(Stray.back(), (QStringList{u"79000000002"_s, u"Лев"_s}));
 }
 
 TEST(JoinFieldsTest, WhatTheSpreadsheetConversionWritesIsReadBack)
 {
-    const QStringList Fields = {u"+79001234567"_s, u"Иванов, Пётр"_s, u"a;b"_s, u"say \"hi\""_s,
-                                u"two\nlines"_s,   QString(),         u"3,5"_s};
-    const QString Line = JoinFields(Fields, u';');
+    QStringList Note;
+    for (int I = 1; I <= 15; ++I)
+        Note.append(u"строка "_s + QString::number(I));
+    const QStringList Fields = {u"+79001234567"_s,
+                                u"Иванов, Пётр"_s,
+                                u"a;b"_s,
+                                u"say \"hi\""_s,
+                                u"two\nlines"_s,
+                                QString(),
+                                u"3,5"_s,
+                                u"a\tb\tc\td"_s,
+                                Note.join(u"\r\n"_s),
+                                u"\n"_s + Note.join(u"\n\n"_s) + u"\r"_s};
+    QStringList Expected = Fields;
+    Expected[4] = u"two lines"_s;
+    Expected[8] = Note.join(u' ');
+    Expected[9] = u" "_s + Note.join(u' ') + u' ';
+    // Twice on its own and once next to the record after it.
+    for (const QString &Text : QStringList{JoinFields(Fields, u';'), JoinFields(Fields, u';') + u"\r\n1;2"_s}) {
+        const TTextLines Lines(Text);
+        EXPECT_EQ(DetectSeparator(Lines, 0), u';');
+        QStringList Read;
+        qsizetype Index = 0;
+        ParseRecord(Lines, Index, u';', Read);
+        EXPECT_EQ(Read, Expected);
+        EXPECT_EQ(Index, 1 + 14 + 30);
+    }
+
+    // Tabs are quoted too, or the separator of a record with more tabs than fields would be the tab.
+    EXPECT_EQ(DetectSeparator(TTextLines(JoinFields({u"a\tb\tc"_s, u"d"_s}, u';')), 0), u';');
+
+    // A record too long to be read over several lines is written on one, its line breaks joined as they are
+    // read.
+    QStringList Long = Fields;
+    Long.append(QString(MaxRecordSize, u'x'));
+    const QString Line = JoinFields(Long, u';');
     const TTextLines Lines(Line);
-    EXPECT_EQ(DetectSeparator(Lines, 0), u';');
+    ASSERT_EQ(Lines.Count(), 1);
     QStringList Read;
     qsizetype Index = 0;
     ParseRecord(Lines, Index, u';', Read);
-    QStringList Expected = Fields;
-    Expected[4] = u"two lines"_s;
-    EXPECT_EQ(Read, Expected);
+    EXPECT_EQ(Read, Expected + QStringList{Long.back()});
 }
 
 TEST(DetectValueTypeTest, NumbersDatesAndTextWithTheDecimalComma)
@@ -332,6 +449,107 @@ TEST_F(PhoneListTest, PhoneAndBirthdayColumnsGuessedFromTheFirstRecords)
         EXPECT_EQ(List.PhoneItemIndex(), Case.Phone) << Case.Text;
         EXPECT_EQ(List.BirthdayItemIndex(), Case.Birthday) << Case.Text;
         EXPECT_EQ(List.HeaderGuess(), Case.Header) << Case.Text;
+    }
+}
+
+TEST_F(PhoneListTest, ColumnTitledAsAPhoneBeatsOtherNumbers)
+{
+    const struct
+    {
+        const char *Text;
+        int Phone;
+    } Cases[] = {
+        {"Номер клиента;Имя;Телефон\n12345;Иван;89001234567\n", 2},
+        {"Код,Тел.,Имя\n100234,8 900 123-45-67,Иван\n", 1},
+        {"ID;Name;Mobile phone\n55501;Ann;+7 900 1234567\n", 2},
+        // Of two phone columns the one with a phone in the first data record.
+        {"Клиент;Моб.;Дом. телефон\n12345;;+7 (812) 123-45-67\n", 2},
+        // A titled column without a value still names the phone column.
+        {"Номер карты;Имя;Телефон\n12345;Иван;\n", 2},
+        // Titles that name no phone leave the guess to the values.
+        {"Номер клиента;Телеграм;Имя\n12345;@ivan;Иван\n", 0},
+        // Without a header the titles are data.
+        {"12345;Телефон;89001234567\n", 0},
+    };
+    for (const auto &Case : Cases) {
+        TPhoneList List;
+        List.Load(File(u"t.csv"_s, QByteArray(Case.Text)));
+        EXPECT_EQ(List.PhoneItemIndex(), Case.Phone) << Case.Text;
+    }
+    for (const QString &Title : {u"Телефон"_s, u"ТЕЛ"_s, u"Тел."_s, u"Моб"_s, u"Мобильный"_s, u"Номер телефона"_s,
+                                 u"Контактный телефон 2"_s, u"Сотовый"_s, u"Мобільний"_s, u"Phone"_s, u"phone1"_s,
+                                 u"Mobile"_s, u"Cell"_s, u"Tel:"_s, u"Telephone"_s, u"MSISDN"_s})
+        EXPECT_TRUE(TPhoneList::IsPhoneTitle(Title)) << Title.toStdString();
+    for (const QString &Title : {u"Номер клиента"_s, u"Телеграм"_s, u"Телевизор"_s, u"Имя"_s, u"Сотрудник"_s,
+                                 u"Cellar"_s, u"Hotel"_s, u"Дата"_s, QString()})
+        EXPECT_FALSE(TPhoneList::IsPhoneTitle(Title)) << Title.toStdString();
+}
+
+TEST_F(PhoneListTest, TitleRowsAboveTheColumnNamesAreSkipped)
+{
+    const struct
+    {
+        const char *Text;
+        char16_t Separator;
+        qsizetype HeaderLine; // FindRecordLayout's
+    } Cases[] = {
+        {"Клиенты магазина\nИмя;Фамилия;Телефон\nИван;Петров;89001234567\n", u';', 1},
+        {"Список;;\nИмя;Фамилия;Телефон\nИван;Петров;89001234567\n", u';', 1},
+        // The title has no separator of its own, or one that is not the file's: the header's is taken.
+        {"Клиенты магазина\nИмя,Фамилия,Телефон\nИван,Петров,89001234567\n", u',', 1},
+        {"\nКлиенты магазина, январь\n\nИмя;Фамилия;Телефон\nИван;Петров;89001234567\n", u';', 3},
+        {"Отчёт\n\"Клиенты\nмагазина\";;\nИмя;Фамилия;Телефон\nИван;Петров;89001234567\n", u';', 3},
+    };
+    for (const auto &Case : Cases) {
+        TPhoneList List;
+        List.Load(File(u"t.csv"_s, QByteArray(Case.Text)));
+        const TRecordLayout Layout = FindRecordLayout(List.Lines());
+        EXPECT_EQ(Layout.HeaderLine, Case.HeaderLine) << Case.Text;
+        EXPECT_EQ(List.Delimiter(), QChar(Case.Separator)) << Case.Text;
+        EXPECT_TRUE(List.HeaderGuess()) << Case.Text;
+        EXPECT_EQ(List.PhoneItemIndex(), 2) << Case.Text;
+        EXPECT_EQ(List.ColumnItems(true), (QStringList{u"A - Имя"_s, u"B - Фамилия"_s, u"C - Телефон"_s})) << Case.Text;
+        EXPECT_EQ(List.FirstDataLine(true), Case.HeaderLine + 1);
+        EXPECT_EQ(List.PreviewRows(true, 2, u"7"_s), (QList<QStringList>{{u"Иван"_s, u"Петров"_s, u"+79001234567"_s}}))
+            << Case.Text;
+    }
+
+    // No title: a one-field first record above data, above a single column, or above more records of one field
+    // than titles go.
+    const struct
+    {
+        const char *Text;
+        QStringList FirstRecord;
+        bool Header;
+    } Others[] = {
+        {"Клиенты магазина\n89001234567;Иван\n", {u"Клиенты магазина"_s}, true},
+        {"Телефон\n89001234567\n", {u"Телефон"_s}, true},
+        {"89001234567\nИмя;Фамилия\n", {u"89001234567"_s}, false},
+        {"а\nб\nв\nг\nИмя;Телефон\nИван;89001234567\n", {u"а"_s}, true},
+    };
+    for (const auto &Case : Others) {
+        TPhoneList List;
+        List.Load(File(u"o.csv"_s, QByteArray(Case.Text)));
+        EXPECT_EQ(FindRecordLayout(List.Lines()).HeaderLine, 0) << Case.Text;
+        EXPECT_EQ(List.FirstRecord(), Case.FirstRecord) << Case.Text;
+        EXPECT_EQ(List.HeaderGuess(), Case.Header) << Case.Text;
+        EXPECT_EQ(List.FirstDataLine(true), 1) << Case.Text;
+    }
+}
+
+TEST_F(PhoneListTest, RecordThatCannotBeReadIsReportedOnLoad)
+{
+    // The record is far below the rows the preview shows.
+    QByteArray Text = "Телефон;Заметка\n";
+    for (int I = 0; I < 20; ++I)
+        Text += "8900123456" + QByteArray::number(I % 10) + ";x\n";
+    Text += "89001234560;\"" + QByteArray(MaxRecordSize, '\n') + "\"\n";
+    TPhoneList List;
+    try {
+        List.Load(File(u"l.csv"_s, Text));
+        ADD_FAILURE() << "no error";
+    } catch (const EImportError &Error) {
+        EXPECT_EQ(Error.Message(), EImportError::LongRecordMessage(22));
     }
 }
 
