@@ -2,6 +2,7 @@
 
 #include "core/Platform.h"
 #include "gateways/XmlText.h"
+#include "gateways/ZeqAnswers.h"
 #include "sending/SmsErrors.h"
 
 #include <limits>
@@ -175,32 +176,13 @@ QString TZEQSMSGateway::Call(const QString &Operation, const QList<TElement> &El
 {
     CheckUserName();
     const QString Response = PostSoapRequest(BuildEnvelope(Operation, Elements), Operation);
-    RaiseGatewayResult(ExtractBetween(Response, u"<Result>"_s, u"</Result>"_s));
+    CheckZeqResult(Response);
     return Response;
-}
-
-Currency TZEQSMSGateway::ReadDecimal(const QString &Response, const QString &Element)
-{
-    const QString Text = ExtractBetween(Response, u'<' + Element + u'>', u"</"_s + Element + u'>');
-    const std::optional<Currency> Value = Currency::FromDecimalText(Text.trimmed());
-    if (!Value)
-        throw ESMSFatalException(Translate(UnexpectedError));
-    return *Value;
 }
 
 void TZEQSMSGateway::GetAddresses(QStringList &Addresses)
 {
-    const QString Response = Call(u"GetSenderAddresses"_s, Credentials());
-    QString List = ExtractBetween(Response, u"<Addresses>"_s, u"</Addresses>"_s);
-    List.remove(u'\n');
-    List.remove(u'\r');
-    List.replace(u"</string><string>"_s, u"\n"_s);
-    List = ExtractBetween(List, u"<string>"_s, u"</string>"_s);
-    if (List.isEmpty())
-        return;
-    QStringList Lines = List.split(u'\n');
-    for (qsizetype I = Lines.size() - 1; I >= 0; --I)
-        Addresses.prepend(XmlUnescape(Lines[I]));
+    Addresses = ReadZeqAddresses(Call(u"GetSenderAddresses"_s, Credentials())) + Addresses;
 }
 
 void TZEQSMSGateway::AddAddressWithModeration(const QString &Address)
@@ -212,12 +194,12 @@ void TZEQSMSGateway::AddAddressWithModeration(const QString &Address)
 
 Currency TZEQSMSGateway::GetRoubleBalance()
 {
-    return ReadDecimal(Call(u"GetRoubleBalance"_s, Credentials()), u"RoubleBalance"_s);
+    return ReadZeqDecimal(Call(u"GetRoubleBalance"_s, Credentials()), u"RoubleBalance"_s);
 }
 
 Currency TZEQSMSGateway::GetTariff()
 {
-    return ReadDecimal(Call(u"GetTariff"_s, Credentials()), u"SegmentPrice"_s);
+    return ReadZeqDecimal(Call(u"GetTariff"_s, Credentials()), u"SegmentPrice"_s);
 }
 
 void TZEQSMSGateway::SendRoubleMessage(const QString &AText, const QString &APhone, bool AFlashSms, int &SentCount,
@@ -238,22 +220,14 @@ void TZEQSMSGateway::SendRoubleMessage(const QString &AText, const QString &APho
     Elements.append({u"destNumber"_s, XmlEscape(Phone)});
     Elements.append({u"senderAddr"_s, XmlEscape(Address())});
     Elements.append({u"text"_s, XmlEscape(AText)});
-    const QString Response = Call(u"SendRoubleMessage"_s, Elements);
-    MessageIds = ExtractBetween(Response, u"<MessageID>"_s, u"</MessageID>"_s);
-    const QString Segments = ExtractBetween(Response, u"<SegmentsNumber>"_s, u"</SegmentsNumber>"_s);
-    bool Ok = false;
-    const int Count = Segments.trimmed().toInt(&Ok, 10);
-    if (!Ok)
-        throw EConvertError(Translate("\"%1\" не является целым числом").arg(Segments));
-    SentCount = Count;
+    ReadZeqSentMessage(Call(u"SendRoubleMessage"_s, Elements), MessageIds, SentCount);
 }
 
 bool TZEQSMSGateway::GetMessageStatus(const QString &MessageId)
 {
     QList<TElement> Elements = Credentials();
     Elements.append({u"messageID"_s, XmlEscape(MessageId)});
-    const QString Response = Call(u"GetMessageStatus"_s, Elements);
-    return ExtractBetween(Response, u"<MessageStatus>"_s, u"</MessageStatus>"_s) == u"Delivered"_s;
+    return ReadZeqDelivered(Call(u"GetMessageStatus"_s, Elements));
 }
 
 QString TZEQSMSGateway::GetErrorMsg(const QString &ErrorText) const

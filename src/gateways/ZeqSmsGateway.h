@@ -6,8 +6,8 @@
 #include <memory>
 
 // The client of the operator's own SMS web service: SOAP 1.1 envelopes built as text, posted over
-// HTTP(S), answers read by plain text search. Every result code of the service becomes one of the
-// sending error classes with its fixed message.
+// HTTP(S), answers read by plain text search (ZeqAnswers.h). Every result code of the service becomes one
+// of the sending error classes with its fixed message.
 class TZEQSMSGateway : public TSMSGateway
 {
 public:
@@ -47,7 +47,6 @@ private:
     QString Call(const QString &Operation, const QList<TElement> &Elements);
     void EnsureConnection();
     QList<TElement> Credentials() const;
-    static Currency ReadDecimal(const QString &Response, const QString &Element);
 
     QString FHostHTTPURL;
     QString FWebServiceHTTPURL;
