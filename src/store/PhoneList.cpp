@@ -209,7 +209,9 @@ void TPhoneList::Guess()
         FHeaderEnd = Index + 1;
         QStringList Data;
         for (int Record = 0; Record < 2; ++Record) {
-            for (qsizetype I = 0; I < Fields.size() && (PhoneColumn < 0 || BirthdayColumn < 0); ++I) {
+            // Only the columns of the first record are offered, so a longer data record guesses among those.
+            const qsizetype Columns = std::min(Fields.size(), FFirstRecord.size());
+            for (qsizetype I = 0; I < Columns && (PhoneColumn < 0 || BirthdayColumn < 0); ++I) {
                 const QString &Field = Fields[I];
                 if (PhoneColumn < 0 && IsPhoneField(Field))
                     PhoneColumn = int(I);

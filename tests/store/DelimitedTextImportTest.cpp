@@ -442,6 +442,9 @@ TEST_F(PhoneListTest, PhoneAndBirthdayColumnsGuessedFromTheFirstRecords)
         {"Имя;Телефон\nИван;(812) 123-45-67\n", 1, 0, true},
         {"Имя;Дата\nИван;x\nПётр;79001234567\n", 0, 0, true}, // only the first two records count
         {"a;b\n", 0, 0, true},
+        // A data record longer than the names: its extra fields are no column of the lists (found by fuzzing).
+        {"Телефон;Имя\n+79001234567;Иван;02.03.1990\n", 0, 0, true},
+        {"Имя;Фамилия\nИван;Петров;+79001234567\n", 0, 0, true},
     };
     for (const auto &Case : Cases) {
         TPhoneList List;
