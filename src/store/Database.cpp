@@ -53,6 +53,16 @@ bool EDatabaseError::IsNotADatabase() const
     return (FCode & 0xff) == SQLITE_NOTADB;
 }
 
+bool EDatabaseError::IsBusy() const
+{
+    return (FCode & 0xff) == SQLITE_BUSY || (FCode & 0xff) == SQLITE_LOCKED;
+}
+
+QString DatabaseInUseMessage()
+{
+    return Translate("База данных открыта другой копией программы; закройте ее и повторите попытку");
+}
+
 // --- TDbRows -------------------------------------------------------------------------------------------
 
 const TDbValue &TDbRows::Value(qsizetype Row, const QString &Column) const
@@ -548,17 +558,17 @@ void TDatabase::ChangePassword(const QString &NewPassword)
     const QString NewFile = FileName + u".new"_s;
     ExportTo(NewFile, NewPassword);
     Close();
-    const auto Restore = [&](const QString &Message) {
+    const auto Restore = [&](const QString &Message, int Code) {
         RemoveDatabaseFiles(NewFile);
         TryOpen(FileName, OldPassword, false);
-        throw EDatabaseError(Message);
+        throw EDatabaseError(Message, Code);
     };
     // The last connection to close removes the log; one left means another instance has the file open,
     // and replacing the file under it would make it write into a file that is gone.
     if (QFile::exists(FileName + u"-wal"_s))
-        Restore(Translate("База данных открыта другой копией программы; закройте ее и повторите попытку"));
+        Restore(DatabaseInUseMessage(), SQLITE_BUSY);
     if (std::rename(QFile::encodeName(NewFile).constData(), QFile::encodeName(FileName).constData()) != 0)
-        Restore(Translate("Не удалось заменить файл базы данных") + u": "_s + FileName);
+        Restore(Translate("Не удалось заменить файл базы данных") + u": "_s + FileName, SQLITE_CANTOPEN);
     SyncPath(QFileInfo(FileName).absolutePath(), true);
     if (!TryOpen(FileName, NewPassword, false))
         throw EDatabaseError(Translate("Не удалось открыть базу данных") + u": "_s + FileName, SQLITE_NOTADB);

@@ -25,8 +25,15 @@ public:
     bool IsDateFormatError() const { return Message().contains(u"date format", Qt::CaseInsensitive); }
     // The file is encrypted with another password, or is not a database at all.
     bool IsNotADatabase() const;
+    // Another connection (another copy of the program) holds the file: its lock did not go within the
+    // waiting time, or the file cannot be replaced under it.
+    bool IsBusy() const;
 
 private:
     int FCode;
     QString FStatement;
 };
+
+// The message of an error that IsBusy(): "База данных открыта другой копией программы; закройте ее и
+// повторите попытку".
+QString DatabaseInUseMessage();
