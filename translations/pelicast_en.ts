@@ -171,31 +171,108 @@ Do you want to open the download page for the new version of the program?</trans
         <translation>Error</translation>
     </message>
     <message>
-        <location filename="../src/app/CommandLineAutomation.cpp" line="369"/>
+        <location filename="../src/app/CommandLineAutomation.cpp" line="377"/>
         <source>Подключение к устройству</source>
         <translation>Connecting to the device</translation>
     </message>
     <message>
-        <location filename="../src/app/CommandLineAutomation.cpp" line="371"/>
+        <location filename="../src/app/CommandLineAutomation.cpp" line="379"/>
         <source>Подключение к устройству прошло успешно</source>
         <translation>Connected to the device successfully</translation>
     </message>
     <message>
-        <location filename="../src/app/CommandLineAutomation.cpp" line="373"/>
+        <location filename="../src/app/CommandLineAutomation.cpp" line="381"/>
         <source>Подключение к интернет-шлюзу</source>
         <translation>Connecting to the internet gateway</translation>
     </message>
     <message>
-        <location filename="../src/app/CommandLineAutomation.cpp" line="375"/>
+        <location filename="../src/app/CommandLineAutomation.cpp" line="383"/>
         <source>Подключение к интернет-шлюзу прошло успешно</source>
         <translation>Connected to the internet gateway successfully</translation>
     </message>
     <message>
-        <location filename="../src/app/CommandLineAutomation.cpp" line="385"/>
+        <location filename="../src/app/CommandLineAutomation.cpp" line="393"/>
         <source>Нулевой баланс&#xd;
 Пополните баланс и выполните рассылку.</source>
         <translation>Zero balance&#xd;
 Top up your balance and run the mailing.</translation>
+    </message>
+    <message>
+        <location filename="../src/app/ContactsActions.cpp" line="53"/>
+        <source>Название группы:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/app/ContactsActions.cpp" line="68"/>
+        <source>Новое название:</source>
+        <translation>New name:</translation>
+    </message>
+    <message>
+        <location filename="../src/app/ContactsActions.cpp" line="88"/>
+        <source>Удалить &quot;%s&quot;?</source>
+        <translation>Delete &quot;%s&quot;?</translation>
+    </message>
+    <message>
+        <location filename="../src/app/ContactsActions.cpp" line="100"/>
+        <source>Удалить видимые</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/app/ContactsActions.cpp" line="100"/>
+        <source>Удалить все</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/app/ContactsActions.cpp" line="109"/>
+        <source>Вы хотите удалить видимые контакты?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/app/ContactsActions.cpp" line="110"/>
+        <source>Вы хотите удалить все контакты?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/app/ContactsActions.cpp" line="128"/>
+        <source>Повторный номер телефона в черном списке</source>
+        <translation>Duplicate phone number in the black list</translation>
+    </message>
+    <message>
+        <location filename="../src/app/ContactsActions.cpp" line="205"/>
+        <source>Название фильтра:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/app/ContactsActions.cpp" line="259"/>
+        <source>Экспорт видимых в CSV...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/app/ContactsActions.cpp" line="260"/>
+        <source>Экспорт всех в CSV...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/app/ContactsActions.cpp" line="265"/>
+        <source>Экспорт видимых в Excel...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/app/ContactsActions.cpp" line="266"/>
+        <source>Экспорт всех в Excel...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/app/DbEncryption.cpp" line="14"/>
+        <source>Пароль должен быть задан!</source>
+        <translation>The password must be specified!</translation>
+    </message>
+    <message>
+        <location filename="../src/app/DbEncryption.cpp" line="16"/>
+        <source>Пароль подтвержден неверно!&#xd;
+Пароль и подтверждение должны совпадать.</source>
+        <translation>The password is not confirmed!&#xd;
+The password and its confirmation must be the same.</translation>
     </message>
     <message>
         <location filename="../src/app/FolderAutomation.cpp" line="51"/>
@@ -578,22 +655,27 @@ If you do not have a login, please register.</translation>
         <translation>Cannot write file %1</translation>
     </message>
     <message>
-        <location filename="../src/gateways/ZeqSmsGateway.cpp" line="231"/>
-        <source>Переполнение при вычислении срока жизни сообщения</source>
-        <translation>Overflow while calculating the message lifetime</translation>
+        <location filename="../src/gateways/ZeqAnswers.cpp" line="22"/>
+        <source>Непредвиденная ошибка СМС шлюза</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../src/gateways/ZeqSmsGateway.cpp" line="247"/>
+        <location filename="../src/gateways/ZeqAnswers.cpp" line="50"/>
         <source>&quot;%1&quot; не является целым числом</source>
         <translation>&quot;%1&quot; is not an integer</translation>
     </message>
     <message>
-        <location filename="../src/modem/GsmModem.cpp" line="234"/>
+        <location filename="../src/gateways/ZeqSmsGateway.cpp" line="213"/>
+        <source>Переполнение при вычислении срока жизни сообщения</source>
+        <translation>Overflow while calculating the message lifetime</translation>
+    </message>
+    <message>
+        <location filename="../src/modem/GsmModem.cpp" line="81"/>
         <source>неправильный номер телефона</source>
         <translation>invalid phone number</translation>
     </message>
     <message>
-        <location filename="../src/modem/GsmModem.cpp" line="238"/>
+        <location filename="../src/modem/GsmModem.cpp" line="85"/>
         <source>Нет ответа от модема</source>
         <translation>No response from the modem</translation>
     </message>
@@ -869,11 +951,6 @@ The message text must be specified.</translation>
 The phone number must be in the form &quot;+79001234567&quot;.</translation>
     </message>
     <message>
-        <location filename="../src/store/BlackListSet.cpp" line="36"/>
-        <source>Повторный номер телефона в черном списке</source>
-        <translation>Duplicate phone number in the black list</translation>
-    </message>
-    <message>
         <location filename="../src/store/ContactExport.cpp" line="51"/>
         <source>Да</source>
         <translation>Yes</translation>
@@ -899,92 +976,92 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
         <translation>All groups must have different names.</translation>
     </message>
     <message>
-        <location filename="../src/store/ContactImport.cpp" line="72"/>
+        <location filename="../src/store/ContactImport.cpp" line="73"/>
         <source>Телефон</source>
         <translation>Phone</translation>
     </message>
     <message>
-        <location filename="../src/store/ContactImport.cpp" line="74"/>
+        <location filename="../src/store/ContactImport.cpp" line="75"/>
         <source>Дата добавления</source>
         <translation>Date added</translation>
     </message>
     <message>
-        <location filename="../src/store/ContactImport.cpp" line="75"/>
+        <location filename="../src/store/ContactImport.cpp" line="76"/>
         <source>Причина</source>
         <translation>Reason</translation>
     </message>
     <message>
-        <location filename="../src/store/ContactImport.cpp" line="78"/>
+        <location filename="../src/store/ContactImport.cpp" line="79"/>
         <source>День рождения</source>
         <translation>Birthday</translation>
     </message>
     <message>
-        <location filename="../src/store/ContactImport.cpp" line="85"/>
+        <location filename="../src/store/ContactImport.cpp" line="86"/>
         <source>Поле</source>
         <translation>Field</translation>
     </message>
     <message>
-        <location filename="../src/store/ContactImport.cpp" line="100"/>
+        <location filename="../src/store/ContactImport.cpp" line="101"/>
         <source>Не импортировано дублирующихся номеров: %s.</source>
         <translation>Duplicate numbers not imported: %s.</translation>
     </message>
     <message>
-        <location filename="../src/store/ContactImport.cpp" line="102"/>
+        <location filename="../src/store/ContactImport.cpp" line="103"/>
         <source>Не все данные были импортированы, так как некоторые значения не соответствуют формату колонок или соответствующие им колонки не найдены.</source>
         <translation>Not all data was imported because some values do not match the column format or their columns were not found.</translation>
     </message>
     <message>
-        <location filename="../src/store/ContactImport.cpp" line="109"/>
+        <location filename="../src/store/ContactImport.cpp" line="110"/>
         <source>В этой группе уже есть данные. При импорте все эти данные будут безвозвратно утеряны. Вы хотите удалить все старые данные и добавить новые?</source>
         <translation>This group already contains data. Importing will irretrievably delete all of it. Do you want to delete all the old data and add the new data?</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="261"/>
-        <source>Не удалось открыть базу данных</source>
-        <translation>Could not open the database</translation>
-    </message>
-    <message>
-        <location filename="../src/store/Database.cpp" line="303"/>
-        <source>Файл базы данных не найден</source>
-        <translation>Database file not found</translation>
-    </message>
-    <message>
-        <location filename="../src/store/Database.cpp" line="318"/>
-        <source>Открытие базы данных отменено</source>
-        <translation>Opening the database was cancelled</translation>
-    </message>
-    <message>
-        <location filename="../src/store/Database.cpp" line="321"/>
-        <source>База данных удалена для создания новой</source>
-        <translation>The database was deleted to create a new one</translation>
-    </message>
-    <message>
-        <location filename="../src/store/Database.cpp" line="332"/>
-        <source>Файл базы данных уже существует</source>
-        <translation>Database file already exists</translation>
-    </message>
-    <message>
-        <location filename="../src/store/Database.cpp" line="342"/>
-        <source>Не удалось создать базу данных</source>
-        <translation>Could not create the database</translation>
-    </message>
-    <message>
-        <location filename="../src/store/Database.cpp" line="525"/>
-        <source>Не удалось создать файл</source>
-        <translation>Could not create file</translation>
-    </message>
-    <message>
-        <location filename="../src/store/Database.cpp" line="541"/>
-        <source>Не удалось записать файл</source>
-        <translation>Could not write file</translation>
-    </message>
-    <message>
-        <location filename="../src/store/Database.cpp" line="561"/>
+        <location filename="../src/store/Database.cpp" line="63"/>
         <source>База данных открыта другой копией программы; закройте ее и повторите попытку</source>
         <translation>The database is open in another copy of the program; close it and try again</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="563"/>
+        <location filename="../src/store/Database.cpp" line="269"/>
+        <source>Не удалось открыть базу данных</source>
+        <translation>Could not open the database</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="311"/>
+        <source>Файл базы данных не найден</source>
+        <translation>Database file not found</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="326"/>
+        <source>Открытие базы данных отменено</source>
+        <translation>Opening the database was cancelled</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="329"/>
+        <source>База данных удалена для создания новой</source>
+        <translation>The database was deleted to create a new one</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="340"/>
+        <source>Файл базы данных уже существует</source>
+        <translation>Database file already exists</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="350"/>
+        <source>Не удалось создать базу данных</source>
+        <translation>Could not create the database</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="533"/>
+        <source>Не удалось создать файл</source>
+        <translation>Could not create file</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="549"/>
+        <source>Не удалось записать файл</source>
+        <translation>Could not write file</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="571"/>
         <source>Не удалось заменить файл базы данных</source>
         <translation>Could not replace the database file</translation>
     </message>
@@ -1004,87 +1081,87 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
         <translation>NO</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="170"/>
+        <location filename="../src/store/FilterExpression.cpp" line="196"/>
         <source>День рождения сегодня</source>
         <translation>Birthday today</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="173"/>
+        <location filename="../src/store/FilterExpression.cpp" line="199"/>
         <source>День рождения в этом месяце</source>
         <translation>Birthday this month</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="175"/>
+        <location filename="../src/store/FilterExpression.cpp" line="201"/>
         <source>Отправлены успешно</source>
         <translation>Sent successfully</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="176"/>
+        <location filename="../src/store/FilterExpression.cpp" line="202"/>
         <source>Не отправлены</source>
         <translation>Not sent</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="177"/>
+        <location filename="../src/store/FilterExpression.cpp" line="203"/>
         <source>Доставлены успешно</source>
         <translation>Delivered successfully</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="178"/>
+        <location filename="../src/store/FilterExpression.cpp" line="204"/>
         <source>Не доставлены</source>
         <translation>Not delivered</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="199"/>
+        <location filename="../src/store/FilterExpression.cpp" line="225"/>
         <source>Не равно</source>
         <translation>Does not equal</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="199"/>
+        <location filename="../src/store/FilterExpression.cpp" line="225"/>
         <source>Равно</source>
         <translation>Equals</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="200"/>
+        <location filename="../src/store/FilterExpression.cpp" line="226"/>
         <source>Не содержит</source>
         <translation>Does not contain</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="200"/>
+        <location filename="../src/store/FilterExpression.cpp" line="226"/>
         <source>Содержит</source>
         <translation>Contains</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="201"/>
+        <location filename="../src/store/FilterExpression.cpp" line="227"/>
         <source>Больше</source>
         <translation>Greater than</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="201"/>
+        <location filename="../src/store/FilterExpression.cpp" line="227"/>
         <source>Больше или равно</source>
         <translation>Greater than or equal to</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="202"/>
+        <location filename="../src/store/FilterExpression.cpp" line="228"/>
         <source>Меньше</source>
         <translation>Less than</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="202"/>
+        <location filename="../src/store/FilterExpression.cpp" line="228"/>
         <source>Меньше или равно</source>
         <translation>Less than or equal to</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="223"/>
+        <location filename="../src/store/FilterExpression.cpp" line="249"/>
         <source>И</source>
         <translation>AND</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="223"/>
+        <location filename="../src/store/FilterExpression.cpp" line="249"/>
         <source>ИЛИ</source>
         <translation>OR</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="228"/>
+        <location filename="../src/store/FilterExpression.cpp" line="254"/>
         <source>Поздравить с днем рождения</source>
         <translation>Send birthday greetings</translation>
     </message>
@@ -1154,17 +1231,32 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
         <translation>Code</translation>
     </message>
     <message>
-        <location filename="../src/store/GridEditing.cpp" line="11"/>
+        <location filename="../src/store/GridEditing.cpp" line="13"/>
         <source>Неправильный формат даты. Дата должна быть в формате</source>
         <translation>Invalid date format. The date must be in the format</translation>
     </message>
     <message>
-        <location filename="../src/store/GridEditing.cpp" line="35"/>
+        <location filename="../src/store/GridEditing.cpp" line="57"/>
+        <source>Значение должно быть числом.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/store/GridEditing.cpp" line="81"/>
+        <source>Неправильный формат времени. Время должно быть в формате</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/store/GridEditing.cpp" line="103"/>
+        <source>Введите &quot;Да&quot; или &quot;Нет&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/store/GridEditing.cpp" line="119"/>
         <source>Повторный номер телефона</source>
         <translation>Duplicate phone number</translation>
     </message>
     <message>
-        <location filename="../src/store/GridEditing.cpp" line="71"/>
+        <location filename="../src/store/GridEditing.cpp" line="155"/>
         <source>много</source>
         <translation>many</translation>
     </message>
@@ -1204,19 +1296,19 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
         <translation>Duplicate numbers not converted: %s.</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneList.cpp" line="18"/>
+        <location filename="../src/store/PhoneList.cpp" line="21"/>
         <source>Файл занят другой программой!&#xd;
 Если файл открыт в Excel, то закройте его и попробуйте еще раз.</source>
         <translation>The file is in use by another program!&#xd;
 If the file is open in Excel, close it and try again.</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneList.cpp" line="24"/>
+        <location filename="../src/store/PhoneList.cpp" line="27"/>
         <source>Файл не содержит данных!</source>
         <translation>The file contains no data!</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneList.cpp" line="29"/>
+        <location filename="../src/store/PhoneList.cpp" line="32"/>
         <source>Файл имеет неправильный формат!</source>
         <translation>The file has an invalid format!</translation>
     </message>
@@ -1228,17 +1320,17 @@ If the file is open in Excel, close it and try again.</translation>
 Check whether the quote on that line is closed.</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneList.cpp" line="34"/>
+        <location filename="../src/store/PhoneList.cpp" line="44"/>
         <source>Импорт из Excel невозможен, так как программа Microsoft Excel не установлена. Если вы используете пакет OpenOffice, можно сохранить данные из программы OpenOffice Calc в CSV файл и выполнить импорт из CSV.</source>
         <translation>Import from Excel is not possible because Microsoft Excel is not installed. If you use OpenOffice, you can save the data from OpenOffice Calc to a CSV file and import from CSV.</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneList.cpp" line="130"/>
+        <location filename="../src/store/PhoneList.cpp" line="264"/>
         <source>(Нет)</source>
         <translation>(None)</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneList.cpp" line="150"/>
+        <location filename="../src/store/PhoneList.cpp" line="284"/>
         <source>Пожалуйста, выберите колонку с номером телефона</source>
         <translation>Please select the phone number column</translation>
     </message>
@@ -1268,174 +1360,269 @@ Check whether the quote on that line is closed.</translation>
         <translation>The sheet has data to the right of column IV. At most 256 columns can be imported: delete the extra columns or move the data you need further left.</translation>
     </message>
     <message>
-        <location filename="../src/ui/AboutPage.cpp" line="42"/>
+        <location filename="../src/ui/AboutPage.cpp" line="40"/>
         <source>Прокси-сервер...</source>
         <translation>Proxy server...</translation>
     </message>
     <message>
-        <location filename="../src/ui/AboutPage.cpp" line="54"/>
+        <location filename="../src/ui/AboutPage.cpp" line="52"/>
         <source>Скачать программу для удаленного доступа</source>
         <translation>Download the remote access program</translation>
     </message>
     <message>
-        <location filename="../src/ui/AboutPage.cpp" line="62"/>
+        <location filename="../src/ui/AboutPage.cpp" line="60"/>
         <source>Путь к базе данных (для сохранения или восстановления базы данных):</source>
         <translation>Database path (to back up or restore the database):</translation>
     </message>
     <message>
-        <location filename="../src/ui/AboutPage.cpp" line="69"/>
+        <location filename="../src/ui/AboutPage.cpp" line="67"/>
         <source>Открыть папку с базой данных</source>
         <translation>Open the database folder</translation>
     </message>
     <message>
-        <location filename="../src/ui/AboutPage.cpp" line="75"/>
+        <location filename="../src/ui/AboutPage.cpp" line="73"/>
         <source>Внимание! Перед копированием файлов с базой данных надо обязательно закрыть программу.</source>
         <translation>Attention! Be sure to close the program before copying the database files.</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="242"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="236"/>
         <source>Учетная запись</source>
         <translation>Account</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="256"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="250"/>
         <source>&lt; &amp;Назад</source>
         <translation>&lt; &amp;Back</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="259"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="253"/>
         <source>Отмена</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="314"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="308"/>
         <source>У Вас есть учетная запись (логин) в нашей системе?</source>
         <translation>Do you have an account (login) in our system?</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="317"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="311"/>
         <source>Н&amp;ет, создайте мне учетную запись и начислите бесплатные СМС для тестирования</source>
         <translation>&amp;No, create an account for me and credit me free SMS for testing</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="318"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="312"/>
         <source>Д&amp;а, у меня уже есть учетная запись</source>
         <translation>&amp;Yes, I already have an account</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="330"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="324"/>
         <source>А Вас как зовут?</source>
         <translation>And what is your name?</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="331"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="325"/>
         <source>Чтобы мы знали, как обращаться к Вам при общении.</source>
         <translation>So that we know how to address you.</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="344"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="338"/>
         <source>Введите адрес Вашей электронной почты, логин и пароль</source>
         <translation>Enter your e-mail address, login and password</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="345"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="339"/>
         <source> все данные передаются по безопасному каналу</source>
         <translation> all data is sent over a secure channel</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="347"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="341"/>
         <source>Электронная почта</source>
         <translation>E-mail</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="348"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="342"/>
         <source>Логин</source>
         <translation>Login</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="349"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="343"/>
         <source>Пароль</source>
         <translation>Password</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="350"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="344"/>
         <source>Пароль еще раз</source>
         <translation>Password again</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="359"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="353"/>
         <source>Введите номер Вашего мобильного телефона</source>
         <translation>Enter your mobile phone number</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="360"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="354"/>
         <source>Мы отправим на него СМС с кодом, который Вам надо будет ввести далее.</source>
         <translation>We will send it an SMS with a code that you will enter next.</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="362"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="356"/>
         <source>Мобильный телефон</source>
         <translation>Mobile phone</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="363"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="357"/>
         <source>Пример: 89001234567</source>
         <translation>Example: 89001234567</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="366"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="360"/>
         <source>Требуется, чтобы мы могли бесплатно начислить Вам 10 СМС для тестирования программы (на один номер телефона СМС начисляются только один раз).</source>
         <translation>We need it to credit you 10 free SMS for testing the program (SMS are credited to a phone number only once).</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="369"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="363"/>
         <source>Никаких списаний денег с Вашего телефона производится не будет. Мы просто отправим на него бесплатную СМС с кодом.</source>
         <translation>No money will be charged to your phone. We will just send it a free SMS with the code.</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="379"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="373"/>
         <source>Дождитесь СМС с кодом и введите его</source>
         <translation>Wait for the SMS with the code and enter it</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="394"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="388"/>
         <source>Введите Ваши логин и пароль</source>
         <translation>Enter your login and password</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="398"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="392"/>
         <source>Вспомнить логин и пароль</source>
         <translation>Recover login and password</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="401"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="395"/>
         <source>Песочница: можно войти с логином demo и паролем demo.</source>
         <translation>Sandbox: you can log in with the login demo and the password demo.</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="402"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="396"/>
         <source>Войти как demo</source>
         <translation>Log in as demo</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="412"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="406"/>
         <source>Введите адрес Вашей электронной почты</source>
         <translation>Enter your e-mail address</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="413"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="407"/>
         <source>Это должен быть адрес электронной почты, введенный Вами при регистрации.</source>
         <translation>It must be the e-mail address you entered when registering.</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="414"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="408"/>
         <source>После проверки менеджером мы отправим на него Ваши логин и пароль.</source>
         <translation>After a manager has checked it, we will send your login and password to it.</translation>
     </message>
     <message>
-        <location filename="../src/ui/AccountWizardDialog.cpp" line="571"/>
+        <location filename="../src/ui/AccountWizardDialog.cpp" line="565"/>
         <source>Песочница: код подтверждения — %1</source>
         <translation>Sandbox: confirmation code — %1</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="89"/>
+        <source>Добавить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="90"/>
+        <source>Добавить контакт (Insert)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="99"/>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="100"/>
+        <source>Удалить контакт (Delete)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="111"/>
+        <source>Фильтр...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="118"/>
+        <source>Колонки...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="129"/>
+        <source>Экспорт...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="136"/>
+        <source>Шифрование...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="140"/>
+        <source>Обновить статус</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="141"/>
+        <source>Узнать, какие сообщения доставлены</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="390"/>
+        <source>Задать фильтр...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="392"/>
+        <source>Отключить фильтр</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="410"/>
+        <source>Список фильтров:</source>
+        <translation>Saved filters:</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="466"/>
+        <source>Экспорт данных</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="488"/>
+        <source>CSV файлы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="505"/>
+        <source>Файлы Excel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="572"/>
+        <source>Добавить в черный список</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="588"/>
+        <source>Добавить группу...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="589"/>
+        <source>Переименовать...</source>
+        <translation>Rename...</translation>
     </message>
     <message>
         <location filename="../src/ui/DbPasswordDialog.cpp" line="16"/>
@@ -1479,9 +1666,99 @@ Do you really want to create a new database?</translation>
         <translation>Warning</translation>
     </message>
     <message>
-        <location filename="../src/ui/DialogParts.cpp" line="31"/>
+        <location filename="../src/ui/DbSettingsDialog.cpp" line="18"/>
+        <source>Шифрование базы данных</source>
+        <translation>Database encryption</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/DbSettingsDialog.cpp" line="21"/>
+        <source>ВНИМАНИЕ: Обязательно сохраните пароль. В случае утери пароля восстановить базу данных будет невозможно.</source>
+        <translation>WARNING: Be sure to keep the password. If the password is lost, the database cannot be recovered.</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/DbSettingsDialog.cpp" line="23"/>
+        <source>Шифровать базу данных</source>
+        <translation>Encrypt the database</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/DbSettingsDialog.cpp" line="27"/>
+        <source>Пароль:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/DbSettingsDialog.cpp" line="29"/>
+        <source>Пароль еще раз:</source>
+        <translation>Password again:</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/DialogParts.cpp" line="44"/>
         <source>ОК</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/EditListDialog.cpp" line="19"/>
+        <source>Список</source>
+        <translation>List</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/EditListDialog.cpp" line="30"/>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/FieldSelectionDialog.cpp" line="27"/>
+        <source>&amp;Выбрать все</source>
+        <translation>Select &amp;all</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/FieldSelectionDialog.cpp" line="28"/>
+        <source>&amp;Снять выбор</source>
+        <translation>&amp;Clear all</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/FieldSelectionDialog.cpp" line="47"/>
+        <source>Выбор колонок</source>
+        <translation>Choose columns</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/FieldSelectionDialog.cpp" line="52"/>
+        <source>Выбор колонок для экспорта данных</source>
+        <translation>Choose columns to export</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/FilterDialog.cpp" line="23"/>
+        <source>Фильтр контактов</source>
+        <translation>Contact filter</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/FilterDialog.cpp" line="26"/>
+        <source>Фильтр списка контактов</source>
+        <translation>Contact list filter</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/FilterDialog.cpp" line="26"/>
+        <source>Фильтр черного списка контактов</source>
+        <translation>Black list filter</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/FilterDialog.cpp" line="27"/>
+        <source>Если вы будете часто использовать этот фильтр, то можете его сохранить. Тогда он будет доступен из выпадающего меню под кнопкой &quot;Фильтр&quot;.</source>
+        <translation>If you use this filter often, you can save it. It will then be available from the drop-down menu of the &quot;Filter&quot; button.</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/FilterDialog.cpp" line="30"/>
+        <source>Фильтр</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/FilterDialog.cpp" line="57"/>
+        <source>Все условия должны выполняться</source>
+        <translation>All conditions must be met</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/FilterDialog.cpp" line="58"/>
+        <source>Одно из условий должно выполняться</source>
+        <translation>Any one of the conditions must be met</translation>
     </message>
     <message>
         <location filename="../src/ui/FolderChooser.cpp" line="30"/>
@@ -1489,7 +1766,7 @@ Do you really want to create a new database?</translation>
         <translation>&quot;%s&quot; is an invalid path</translation>
     </message>
     <message>
-        <location filename="../src/ui/HeaderBand.cpp" line="43"/>
+        <location filename="../src/ui/HeaderBand.cpp" line="41"/>
         <source>Песочница: настоящие СМС не отправляются</source>
         <translation>Sandbox: no real SMS are sent</translation>
     </message>
@@ -1499,12 +1776,17 @@ Do you really want to create a new database?</translation>
         <translation>Help</translation>
     </message>
     <message>
-        <location filename="../src/ui/MainWindow.cpp" line="42"/>
+        <location filename="../src/ui/MainWindow.cpp" line="45"/>
         <source> — песочница</source>
         <translation> — sandbox</translation>
     </message>
     <message>
-        <location filename="../src/ui/ProgressWindow.cpp" line="37"/>
+        <location filename="../src/ui/NameDialog.cpp" line="15"/>
+        <source>Название</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ProgressWindow.cpp" line="38"/>
         <source>Остановить</source>
         <translation>Stop</translation>
     </message>
@@ -1529,19 +1811,9 @@ Do you really want to create a new database?</translation>
         <translation>Proxy server:</translation>
     </message>
     <message>
-        <location filename="../src/ui/ProxySettingsDialog.cpp" line="32"/>
-        <source>Пароль:</source>
-        <translation>Password:</translation>
-    </message>
-    <message>
         <location filename="../src/ui/ProxySettingsDialog.cpp" line="122"/>
         <source>Прокси-сервер должен быть задан!</source>
         <translation>The proxy server must be specified!</translation>
-    </message>
-    <message>
-        <location filename="../src/ui/ProxySettingsDialog.cpp" line="124"/>
-        <source>Пароль должен быть задан!</source>
-        <translation>The password must be specified!</translation>
     </message>
     <message>
         <location filename="../src/ui/StepPage.cpp" line="28"/>
@@ -1549,12 +1821,12 @@ Do you really want to create a new database?</translation>
         <translation>This section comes in the next version of the program.</translation>
     </message>
     <message>
-        <location filename="../src/ui/UnexpectedError.cpp" line="25"/>
+        <location filename="../src/ui/UnexpectedError.cpp" line="29"/>
         <source>Непредвиденная ошибка</source>
         <translation>Unexpected error</translation>
     </message>
     <message>
-        <location filename="../src/ui/UnexpectedError.cpp" line="27"/>
+        <location filename="../src/ui/UnexpectedError.cpp" line="31"/>
         <source>Пожалуйста, сообщите нам, как вы получили эту ошибку. Спасибо!</source>
         <translation>Please let us know how you got this error. Thank you!</translation>
     </message>

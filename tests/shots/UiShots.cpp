@@ -3,6 +3,7 @@
 // scripts/ui-shots runs it under a virtual X server in both languages.
 
 #include "app/AppSession.h"
+#include "app/ContactsActions.h"
 #include "core/Folders.h"
 #include "core/Platform.h"
 #include "core/Startup.h"
@@ -10,6 +11,10 @@
 #include "ui/AccountWizardDialog.h"
 #include "ui/Application.h"
 #include "ui/DbPasswordDialog.h"
+#include "ui/DbSettingsDialog.h"
+#include "ui/EditListDialog.h"
+#include "ui/FieldSelectionDialog.h"
+#include "ui/FilterDialog.h"
 #include "ui/HelpWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressWindow.h"
@@ -17,6 +22,8 @@
 #include "ui/Translations.h"
 #include "ui/WindowInteraction.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -99,6 +106,37 @@ void ShootWizard(TDeployment &Deployment, TInteraction &Interaction, TOperatorSa
     LoginDialog.RememberAccountLink()->click();
     Shoot(LoginDialog, u"wizard-7-remember"_s);
     LoginDialog.hide();
+}
+
+// The dialogs of the Contacts page, on the session's first group.
+void ShootContactDialogs(TAppSession &Session, QWidget *Window)
+{
+    const TContactsActions Actions(Session);
+    TfrmFilter Filter(Actions.FilterFields(), false, {}, Window);
+    Filter.SetFilterExpr(u"(Phone LIKE '%911%' ESCAPE '\\' AND FName = 'Иван') AND "_s + BirthdayTodayExpression());
+    Filter.show();
+    Filter.FieldBox(2)->setFocus();
+    Shoot(Filter, u"dialog-filter"_s);
+    Filter.hide();
+    TfrmFilter BlackList(Actions.FilterFields(), true, {}, Window);
+    Shoot(BlackList, u"dialog-filter-black-list"_s);
+    BlackList.hide();
+
+    TfrmEditList List(Translate("Список фильтров:"),
+                      {u"Москва, не доставлены"_s, u"Именинники марта"_s, u"Постоянные клиенты"_s}, {}, {}, Window);
+    Shoot(List, u"dialog-edit-list"_s);
+    List.hide();
+
+    TfrmFieldSelection Columns(TfrmFieldSelection::ExportTitle(), Session.Groups().Columns(), Window);
+    Shoot(Columns, u"dialog-columns"_s);
+    Columns.hide();
+
+    TfrmDbSettings Encryption(false, Window);
+    Encryption.show();
+    Encryption.EncryptBox()->setChecked(true);
+    Type(Encryption.PasswordField(), u"secret"_s);
+    Shoot(Encryption, u"dialog-encryption"_s);
+    Encryption.hide();
 }
 
 } // namespace
@@ -193,6 +231,8 @@ int main(int argc, char **argv)
     TfrmDbPassword Password;
     Shoot(Password, u"dialog-password"_s);
     Password.hide();
+
+    ShootContactDialogs(Session, &Window);
 
     TfrmProgress ProgressWindow(&Window);
     ProgressWindow.SetStopAction([] {});

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -36,4 +37,16 @@ void WhenModal(std::function<void(T &Dialog)> Act)
 inline bool WaitUntil(const std::function<bool()> &Done)
 {
     return QTest::qWaitFor(Done, 5000);
+}
+
+// Types Text into a widget key by key, as a person does. QTest::keyClicks maps every character to a key of
+// the Latin keyboard and gives up on others (Cyrillic); these key events carry the character itself.
+inline void TypeText(QWidget *Widget, const QString &Text)
+{
+    for (const QChar Character : Text) {
+        QKeyEvent Press(QEvent::KeyPress, 0, Qt::NoModifier, QString(Character));
+        QApplication::sendEvent(Widget, &Press);
+        QKeyEvent Release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(Character));
+        QApplication::sendEvent(Widget, &Release);
+    }
 }
