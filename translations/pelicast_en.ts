@@ -200,7 +200,7 @@ Top up your balance and run the mailing.</translation>
     <message>
         <location filename="../src/app/ContactsActions.cpp" line="53"/>
         <source>Название группы:</source>
-        <translation type="unfinished"></translation>
+        <translation>Group name:</translation>
     </message>
     <message>
         <location filename="../src/app/ContactsActions.cpp" line="68"/>
@@ -215,22 +215,22 @@ Top up your balance and run the mailing.</translation>
     <message>
         <location filename="../src/app/ContactsActions.cpp" line="100"/>
         <source>Удалить видимые</source>
-        <translation type="unfinished"></translation>
+        <translation>Delete visible</translation>
     </message>
     <message>
         <location filename="../src/app/ContactsActions.cpp" line="100"/>
         <source>Удалить все</source>
-        <translation type="unfinished"></translation>
+        <translation>Delete all</translation>
     </message>
     <message>
         <location filename="../src/app/ContactsActions.cpp" line="109"/>
         <source>Вы хотите удалить видимые контакты?</source>
-        <translation type="unfinished"></translation>
+        <translation>Do you want to delete the visible contacts?</translation>
     </message>
     <message>
         <location filename="../src/app/ContactsActions.cpp" line="110"/>
         <source>Вы хотите удалить все контакты?</source>
-        <translation type="unfinished"></translation>
+        <translation>Do you want to delete all contacts?</translation>
     </message>
     <message>
         <location filename="../src/app/ContactsActions.cpp" line="128"/>
@@ -240,27 +240,27 @@ Top up your balance and run the mailing.</translation>
     <message>
         <location filename="../src/app/ContactsActions.cpp" line="205"/>
         <source>Название фильтра:</source>
-        <translation type="unfinished"></translation>
+        <translation>Filter name:</translation>
     </message>
     <message>
         <location filename="../src/app/ContactsActions.cpp" line="259"/>
         <source>Экспорт видимых в CSV...</source>
-        <translation type="unfinished"></translation>
+        <translation>Export visible to CSV...</translation>
     </message>
     <message>
         <location filename="../src/app/ContactsActions.cpp" line="260"/>
         <source>Экспорт всех в CSV...</source>
-        <translation type="unfinished"></translation>
+        <translation>Export all to CSV...</translation>
     </message>
     <message>
         <location filename="../src/app/ContactsActions.cpp" line="265"/>
         <source>Экспорт видимых в Excel...</source>
-        <translation type="unfinished"></translation>
+        <translation>Export visible to Excel...</translation>
     </message>
     <message>
         <location filename="../src/app/ContactsActions.cpp" line="266"/>
         <source>Экспорт всех в Excel...</source>
-        <translation type="unfinished"></translation>
+        <translation>Export all to Excel...</translation>
     </message>
     <message>
         <location filename="../src/app/DbEncryption.cpp" line="14"/>
@@ -657,7 +657,7 @@ If you do not have a login, please register.</translation>
     <message>
         <location filename="../src/gateways/ZeqAnswers.cpp" line="22"/>
         <source>Непредвиденная ошибка СМС шлюза</source>
-        <translation type="unfinished"></translation>
+        <translation>Unexpected error of the SMS gateway</translation>
     </message>
     <message>
         <location filename="../src/gateways/ZeqAnswers.cpp" line="50"/>
@@ -1238,17 +1238,17 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
     <message>
         <location filename="../src/store/GridEditing.cpp" line="57"/>
         <source>Значение должно быть числом.</source>
-        <translation type="unfinished"></translation>
+        <translation>The value must be a number.</translation>
     </message>
     <message>
         <location filename="../src/store/GridEditing.cpp" line="81"/>
         <source>Неправильный формат времени. Время должно быть в формате</source>
-        <translation type="unfinished"></translation>
+        <translation>Wrong time format. The time must be in the format</translation>
     </message>
     <message>
         <location filename="../src/store/GridEditing.cpp" line="103"/>
         <source>Введите &quot;Да&quot; или &quot;Нет&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Enter &quot;Yes&quot; or &quot;No&quot;.</translation>
     </message>
     <message>
         <location filename="../src/store/GridEditing.cpp" line="119"/>
@@ -1325,12 +1325,12 @@ Check whether the quote on that line is closed.</translation>
         <translation>Import from Excel is not possible because Microsoft Excel is not installed. If you use OpenOffice, you can save the data from OpenOffice Calc to a CSV file and import from CSV.</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneList.cpp" line="264"/>
+        <location filename="../src/store/PhoneList.cpp" line="266"/>
         <source>(Нет)</source>
         <translation>(None)</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneList.cpp" line="284"/>
+        <location filename="../src/store/PhoneList.cpp" line="286"/>
         <source>Пожалуйста, выберите колонку с номером телефона</source>
         <translation>Please select the phone number column</translation>
     </message>
@@ -1532,12 +1532,12 @@ Check whether the quote on that line is closed.</translation>
     <message>
         <location filename="../src/ui/ContactsPage.cpp" line="89"/>
         <source>Добавить</source>
-        <translation type="unfinished"></translation>
+        <translation>Add</translation>
     </message>
     <message>
         <location filename="../src/ui/ContactsPage.cpp" line="90"/>
         <source>Добавить контакт (Insert)</source>
-        <translation type="unfinished"></translation>
+        <translation>Add a contact (Insert)</translation>
     </message>
     <message>
         <location filename="../src/ui/ContactsPage.cpp" line="99"/>
@@ -1547,47 +1547,47 @@ Check whether the quote on that line is closed.</translation>
     <message>
         <location filename="../src/ui/ContactsPage.cpp" line="100"/>
         <source>Удалить контакт (Delete)</source>
-        <translation type="unfinished"></translation>
+        <translation>Delete the contact (Delete)</translation>
     </message>
     <message>
         <location filename="../src/ui/ContactsPage.cpp" line="111"/>
         <source>Фильтр...</source>
-        <translation type="unfinished"></translation>
+        <translation>Filter...</translation>
     </message>
     <message>
         <location filename="../src/ui/ContactsPage.cpp" line="118"/>
         <source>Колонки...</source>
-        <translation type="unfinished"></translation>
+        <translation>Columns...</translation>
     </message>
     <message>
         <location filename="../src/ui/ContactsPage.cpp" line="129"/>
         <source>Экспорт...</source>
-        <translation type="unfinished"></translation>
+        <translation>Export...</translation>
     </message>
     <message>
         <location filename="../src/ui/ContactsPage.cpp" line="136"/>
         <source>Шифрование...</source>
-        <translation type="unfinished"></translation>
+        <translation>Encryption...</translation>
     </message>
     <message>
         <location filename="../src/ui/ContactsPage.cpp" line="140"/>
         <source>Обновить статус</source>
-        <translation type="unfinished"></translation>
+        <translation>Update status</translation>
     </message>
     <message>
         <location filename="../src/ui/ContactsPage.cpp" line="141"/>
         <source>Узнать, какие сообщения доставлены</source>
-        <translation type="unfinished"></translation>
+        <translation>Find out which messages were delivered</translation>
     </message>
     <message>
         <location filename="../src/ui/ContactsPage.cpp" line="390"/>
         <source>Задать фильтр...</source>
-        <translation type="unfinished"></translation>
+        <translation>Set filter...</translation>
     </message>
     <message>
         <location filename="../src/ui/ContactsPage.cpp" line="392"/>
         <source>Отключить фильтр</source>
-        <translation type="unfinished"></translation>
+        <translation>Turn filter off</translation>
     </message>
     <message>
         <location filename="../src/ui/ContactsPage.cpp" line="410"/>
@@ -1595,32 +1595,32 @@ Check whether the quote on that line is closed.</translation>
         <translation>Saved filters:</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="466"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="472"/>
         <source>Экспорт данных</source>
-        <translation type="unfinished"></translation>
+        <translation>Export data</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="488"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="494"/>
         <source>CSV файлы</source>
-        <translation type="unfinished"></translation>
+        <translation>CSV files</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="505"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="511"/>
         <source>Файлы Excel</source>
-        <translation type="unfinished"></translation>
+        <translation>Excel files</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="572"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="578"/>
         <source>Добавить в черный список</source>
-        <translation type="unfinished"></translation>
+        <translation>Add to black list</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="588"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="594"/>
         <source>Добавить группу...</source>
-        <translation type="unfinished"></translation>
+        <translation>Add group...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="589"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="595"/>
         <source>Переименовать...</source>
         <translation>Rename...</translation>
     </message>
@@ -1716,12 +1716,12 @@ Do you really want to create a new database?</translation>
         <translation>&amp;Clear all</translation>
     </message>
     <message>
-        <location filename="../src/ui/FieldSelectionDialog.cpp" line="47"/>
+        <location filename="../src/ui/FieldSelectionDialog.cpp" line="48"/>
         <source>Выбор колонок</source>
         <translation>Choose columns</translation>
     </message>
     <message>
-        <location filename="../src/ui/FieldSelectionDialog.cpp" line="52"/>
+        <location filename="../src/ui/FieldSelectionDialog.cpp" line="53"/>
         <source>Выбор колонок для экспорта данных</source>
         <translation>Choose columns to export</translation>
     </message>
@@ -1783,7 +1783,7 @@ Do you really want to create a new database?</translation>
     <message>
         <location filename="../src/ui/NameDialog.cpp" line="15"/>
         <source>Название</source>
-        <translation type="unfinished"></translation>
+        <translation>Name</translation>
     </message>
     <message>
         <location filename="../src/ui/ProgressWindow.cpp" line="38"/>

@@ -3,8 +3,10 @@
 #include "app/AboutInfo.h"
 #include "core/OnExit.h"
 #include "core/Platform.h"
+#include "store/GridEditing.h"
 #include "ui/AboutPage.h"
 #include "ui/AccountWizardDialog.h"
+#include "ui/ContactsPage.h"
 #include "ui/DbPasswordDialog.h"
 #include "ui/HeaderBand.h"
 #include "ui/HelpWindow.h"
@@ -78,6 +80,7 @@ TfrmMain::TfrmMain(TAppSession &Session, TWindowInteraction &Interaction, TWindo
     BuildPages();
     ConnectEngine();
     FProgressHost.SetMainWindow(this);
+    FProgressHost.SetWorkObserver([this](bool Running) { FContacts->FreezeGrid(Running); });
     FInteraction.SetParentWindow(this);
     qApp->installEventFilter(this);
     resize(980, 680);
@@ -94,6 +97,7 @@ TfrmMain::~TfrmMain()
     FInteraction.SetWizardRunner({});
     FInteraction.SetParentWindow(nullptr);
     FProgressHost.SetMainWindow(nullptr);
+    FProgressHost.SetWorkObserver({});
 }
 
 void TfrmMain::BuildPages()
@@ -103,8 +107,9 @@ void TfrmMain::BuildPages()
         Page->ShowComingSoon();
         Add(Page);
     };
-    AddComingSoon(
-        new TContactsPage([this] { return FSession.Started() && FSession.Groups().IsBlackListCurrent(); }, FPages));
+    FContacts = new TContactsPage(FSession, {FOptions.OpenFile, FOptions.AskSaveFileName}, FPages);
+    FContacts->SetStateChangedHandler([this] { ContactsStateChanged(); });
+    Add(FContacts);
     AddComingSoon(new TStepPage(TStepNavigator::MessagePage, FPages));
     AddComingSoon(new TStepPage(TStepNavigator::MailingPage, FPages));
     AddComingSoon(new TStepPage(TStepNavigator::AutomationPage, FPages));
@@ -142,6 +147,7 @@ bool TfrmMain::Start(const TPasswordCallback &Callback)
     if (End != TAppSession::TStartupEnd::Ready)
         return false;
     FLoginPanel->Refresh();
+    FContacts->SessionStarted();
     UpdateHeaderAndStatus();
     return true;
 }
@@ -201,10 +207,10 @@ void TfrmMain::ShowPage(int Step, int Page)
     TStepPage *Widget = PageWidget(Page);
     if (Widget == nullptr)
         return;
-    // Leaving the contacts: a pending edit of the grid is stored first; when it cannot be, the error
-    // goes up and the page stays.
-    if (FNavigator.CurrentPage() == TStepNavigator::ContactsPage && Page != TStepNavigator::ContactsPage)
-        FSession.PostPendingEdit();
+    // Leaving a page: the contacts store a pending edit of the grid first; when it cannot be, the page
+    // stays.
+    if (TStepPage *Current = CurrentPageWidget(); Current != nullptr && Current != Widget && !Current->PageLeaving())
+        return;
     FStepMenu->ShowCurrent(Step);
     FNavigator.SetCurrentPage(Page);
     Widget->PageShown();
@@ -219,6 +225,23 @@ void TfrmMain::UpdateHeaderAndStatus()
     FStatus->SetPanel3Width(Widget->StatusPanel3Width());
     if (FSession.Started())
         FStatus->SetPanel2Text(FSession.Groups().Filter().StatusText());
+}
+
+void TfrmMain::ContactsStateChanged()
+{
+    if (!FSession.Started())
+        return;
+    TContactGroups &Groups = FSession.Groups();
+    setWindowTitle(FContacts->Actions().WindowTitle(OriginalTitle()));
+    const int Contacts = StepOfPage(TStepNavigator::ContactsPage);
+    FStepMenu->SetCaption(Contacts, OriginalMenu0LabelCaption() + ContactCountText(Groups.tblCustomersGrid()));
+    // The black list is not mailed: the message and mailing steps wait for a group.
+    const bool BlackList = Groups.IsBlackListCurrent();
+    for (const int Page : {TStepNavigator::MessagePage, TStepNavigator::PreviewPage, TStepNavigator::MailingPage})
+        for (int Step = 0; Step < FNavigator.Steps().size(); ++Step)
+            if (FNavigator.Steps()[Step].Page == Page)
+                FStepMenu->SetStepEnabled(Step, !BlackList);
+    UpdateHeaderAndStatus();
 }
 
 void TfrmMain::OpenHelp()
@@ -270,6 +293,11 @@ void TfrmMain::closeEvent(QCloseEvent *Event)
     if (FBusyDepth > 0) {
         // An action is waiting for the network: the window closes when it is done.
         FCloseRequested = true;
+        Event->ignore();
+        return;
+    }
+    // The grid's edit in progress is stored through the page, which says what is wrong with it.
+    if (FSession.Started() && !FContacts->PageLeaving()) {
         Event->ignore();
         return;
     }

@@ -15,6 +15,7 @@ class QStackedWidget;
 class THeaderBand;
 
 class TLoginPanelView;
+class TContactsPage;
 class TStatusPanels;
 class TStepMenu;
 class TStepPage;
@@ -38,6 +39,10 @@ public:
         // The confirmation code the sandbox "sent by SMS" to a new login (its SMS goes nowhere); empty
         // without a sandbox.
         std::function<QString(const QString &Login)> SandboxCode;
+        // Opens an exported workbook (default: the desktop's program for it).
+        std::function<void(const QString &FileName)> OpenFile;
+        // Asks for an export file's name (default: the save dialog).
+        std::function<QString(const QString &Filter, const QString &DefaultName)> AskSaveFileName;
     };
 
     TfrmMain(TAppSession &Session, TWindowInteraction &Interaction, TWindowProgressHost &ProgressHost, TOptions Options,
@@ -71,6 +76,7 @@ public:
     TStatusPanels *StatusPanels() const { return FStatus; }
     TStepPage *CurrentPageWidget() const;
     TStepPage *PageWidget(int Page) const;
+    TContactsPage *ContactsPage() const { return FContacts; }
     THelpWindow *HelpWindow() const { return FHelp; }
     // The first-start wizard has been queued (it runs once the window is up).
     bool FirstStartWizardQueued() const { return FFirstStartWizardQueued; }
@@ -85,6 +91,8 @@ private:
     void BuildPages();
     void ShowPage(int Step, int Page);
     void UpdateHeaderAndStatus();
+    // The group, its contact count, its filter and the steps the black list disables.
+    void ContactsStateChanged();
     void OpenHelp();
     void EditProxy();
     bool HandleAltKey(class QKeyEvent *Key);
@@ -98,6 +106,7 @@ private:
     THeaderBand *FHeader = nullptr;
     TLoginPanelView *FLoginPanel = nullptr;
     QStackedWidget *FPages = nullptr;
+    TContactsPage *FContacts = nullptr;
     TStatusPanels *FStatus = nullptr;
     QPointer<THelpWindow> FHelp;
     bool FShownOnce = false;

@@ -1,6 +1,7 @@
 #include "ui/ProgressWindow.h"
 
 #include "app/AboutInfo.h"
+#include "core/OnExit.h"
 #include "core/Platform.h"
 #include "ui/UiThread.h"
 
@@ -282,6 +283,13 @@ std::optional<TProgressHost::TResult> TWindowProgressHost::Run(const TProgressWo
     if (QCoreApplication::instance() == nullptr || !OnUiThread())
         return std::nullopt;
     TfrmProgress Window(FMainWindow);
+    // The windows behind stop reading the store the work uses, until it has ended.
+    if (FWorkObserver && FDepth++ == 0)
+        FWorkObserver(true);
+    const TOnExit Ended([this] {
+        if (FWorkObserver && --FDepth == 0)
+            FWorkObserver(false);
+    });
     FAppliedReports = 0;
     FLastApplied = {};
     bool Stopped = false;

@@ -75,6 +75,9 @@ public:
     std::optional<TResult> Run(const TProgressWork &Work, const TAbortAction &Abort,
                                const QString &AbortCaption = QString()) override;
 
+    // Told (on the user-interface thread) when a work starts and when it has ended; nested works count once.
+    void SetWorkObserver(std::function<void(bool Running)> Observer) { FWorkObserver = std::move(Observer); }
+
     // The window of the work running now; null between works.
     TfrmProgress *CurrentWindow() const { return FCurrent; }
     // Reports applied by the window in the last run, and the last one (tests).
@@ -86,6 +89,8 @@ private:
 
     QWidget *FMainWindow;
     TfrmProgress *FCurrent = nullptr;
+    std::function<void(bool Running)> FWorkObserver;
+    int FDepth = 0;
     int FAppliedReports = 0;
     TProgressState FLastApplied;
 };

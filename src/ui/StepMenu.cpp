@@ -97,6 +97,16 @@ void TStepMenu::SetCaption(int Step, const QString &Caption)
     Restyle(Step);
 }
 
+void TStepMenu::SetStepEnabled(int Step, bool Enabled)
+{
+    if (Step < 0 || Step >= FLabels.size() || FNavigator.Steps()[Step].Enabled == Enabled)
+        return;
+    FNavigator.SetStepEnabled(Step, Enabled);
+    FLabels[Step]->setEnabled(Enabled);
+    FPictures[Step]->setEnabled(Enabled);
+    Restyle(Step);
+}
+
 void TStepMenu::Restyle(int Step)
 {
     QLabel *Label = FLabels[Step];

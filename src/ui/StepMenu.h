@@ -26,6 +26,8 @@ public:
     void ShowCurrent(int Step);
     // The label text of a step as shown (the contact count follows the contacts step's caption).
     void SetCaption(int Step, const QString &Caption);
+    // A disabled step is greyed and does not react (the black list disables the mailing steps).
+    void SetStepEnabled(int Step, bool Enabled);
     QLabel *Label(int Step) const { return FLabels.value(Step); }
     QLabel *Picture(int Step) const { return FPictures.value(Step); }
     bool Hovered(int Step) const { return FHovered == Step; }

@@ -36,19 +36,3 @@ int TStepPage::StatusPanel3Width() const
 {
     return TStepNavigator::StatusPanel3Width(FPage);
 }
-
-TContactsPage::TContactsPage(std::function<bool()> BlackListCurrent, QWidget *Parent)
-    : TStepPage(TStepNavigator::ContactsPage, Parent)
-    , FBlackListCurrent(std::move(BlackListCurrent))
-{
-}
-
-QString TContactsPage::HeaderTitle() const
-{
-    return TStepNavigator::HeaderTitle(Page(), FBlackListCurrent && FBlackListCurrent());
-}
-
-QString TContactsPage::HeaderDescription() const
-{
-    return TStepNavigator::HeaderDescription(Page(), FBlackListCurrent && FBlackListCurrent());
-}

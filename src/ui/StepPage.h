@@ -20,22 +20,11 @@ public:
     int StatusPanel3Width() const;
     // The page is about to be shown.
     virtual void PageShown() {}
+    // The page is about to be left for another; false when it must stay (an edit it cannot store).
+    virtual bool PageLeaving() { return true; }
     // A page whose controls are not there yet says so in its middle, rather than showing an empty area.
     void ShowComingSoon();
 
 private:
     int FPage;
-};
-
-// The contacts page; its header names the black list while that is the current group.
-class TContactsPage : public TStepPage
-{
-public:
-    explicit TContactsPage(std::function<bool()> BlackListCurrent, QWidget *Parent = nullptr);
-
-    QString HeaderTitle() const override;
-    QString HeaderDescription() const override;
-
-private:
-    std::function<bool()> FBlackListCurrent;
 };

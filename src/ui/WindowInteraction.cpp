@@ -1,14 +1,13 @@
 #include "ui/WindowInteraction.h"
 
-#include "app/AboutInfo.h"
 #include "core/Platform.h"
 #include "ui/MessageBoxes.h"
+#include "ui/NameDialog.h"
 #include "ui/ProxySettingsDialog.h"
 #include "ui/UiThread.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QInputDialog>
 #include <QUrl>
 
 QWidget *TWindowInteraction::Parent() const
@@ -29,13 +28,7 @@ TMsgResult TWindowInteraction::ShowMessageBox(const QString &Text, const QString
 std::optional<QString> TWindowInteraction::AskName(const QString &Label, const QString &Proposal)
 {
     std::optional<QString> Result;
-    RunOnUiThread([&] {
-        bool Accepted = false;
-        const QString Name =
-            QInputDialog::getText(Parent(), TAboutInfo::ProgramTitle(), Label, QLineEdit::Normal, Proposal, &Accepted);
-        if (Accepted)
-            Result = Name;
-    });
+    RunOnUiThread([&] { Result = TfrmName::Ask(Label, Proposal, Parent()); });
     return Result;
 }
 

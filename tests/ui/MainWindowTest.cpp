@@ -120,7 +120,7 @@ TEST_F(MainWindowTest, TheSandboxIsNeverMistakenForARealOperator)
 {
     OpenWindowAfterFirstStart();
     EXPECT_TRUE(Window->windowTitle().startsWith(u"Pelicast 2013"_s));
-    EXPECT_TRUE(Window->windowTitle().endsWith(u" — песочница"_s));
+    EXPECT_TRUE(Window->windowTitle().contains(u" — песочница"_s));
     EXPECT_TRUE(Window->Header()->SandboxNotice()->isVisible());
     EXPECT_EQ(Window->Header()->SandboxNotice()->text(), u"Песочница: настоящие СМС не отправляются"_s);
 }
