@@ -119,7 +119,7 @@ void TContactGroups::ApplyFilter(const QString &Name, const QString &Expression,
         FFilter.Apply(Name, Expression, Words, Columns);
         const TCompiledFilter &Compiled = FFilter.Compiled();
         FCustomers->SetFilter(Compiled.Sql, Compiled.Params);
-        FCustomersGrid->SetFilter(Compiled.Sql, Compiled.Params);
+        FCustomersGrid->ShareFilter(*FCustomers);
     } catch (const EFilterError &) {
         ResetFilter();
         throw;

@@ -20,6 +20,9 @@ public:
     void Assign(std::vector<qint64> Ids);
     // Count rows, the first of them read at once and the rest through Loader when asked for.
     void AssignLazily(qsizetype Count, TLoader Loader);
+    // The Count identifiers First, First + 1, ...: a table that never lost a row. Nothing is read; positions
+    // are worked out, so that the last row of a million is reached at once. A change makes them a list.
+    void AssignRange(qint64 First, qsizetype Count);
     void Clear();
 
     // The number of rows. While not all are read it is the count given; it becomes exact once the loader
@@ -45,7 +48,12 @@ private:
     // The next chunk, or with All everything left in one go.
     void LoadMore(bool All = false) const;
 
+    // A range of identifiers becomes the list it stands for.
+    void Materialize() const;
+
     mutable std::vector<qint64> FIds; // the first ones, in order
+    mutable bool FRange = false;      // FIds is empty and the identifiers are FFirst + position
+    qint64 FFirst = 0;
     mutable qsizetype FCount = 0;
     mutable bool FComplete = true;
     TLoader FLoader;

@@ -121,6 +121,16 @@ void TTableView::LoadIds(const QString &Condition, const TDbParams &Params)
     FIdsStamp = FDatabase.ChangeStamp();
     const QString Table = QuoteIdentifier(FTableName);
     const qsizetype Count = FDatabase.QueryValue(u"SELECT count(*) FROM "_s + Table).ToInt64();
+    // A table that never lost a row holds the identifiers from its smallest to its largest: positions are
+    // worked out without reading them (the two ends come from the key at once).
+    if (Count > 0) {
+        const qint64 First = FDatabase.QueryValue(u"SELECT min(ID) FROM "_s + Table).ToInt64();
+        const qint64 Last = FDatabase.QueryValue(u"SELECT max(ID) FROM "_s + Table).ToInt64();
+        if (Last - First + 1 == Count) {
+            FIds.AssignRange(First, Count);
+            return;
+        }
+    }
     TDatabase &Database = FDatabase;
     FIds.AssignLazily(Count, [&Database, Table](qint64 AfterId, qsizetype Limit) {
         TDbStatement Statement(Database,
@@ -157,6 +167,24 @@ void TTableView::SetFilter(const QString &Condition, const TDbParams &Params)
     LoadIds(Condition.trimmed(), Params); // a condition the engine refuses raises here, nothing changed yet
     FFilter = Condition.trimmed();
     FFilterParams = Params;
+    InvalidateCache();
+    FPos = 0;
+    FBof = true;
+    FEof = IsEmpty();
+}
+
+void TTableView::ShareFilter(const TTableView &Source)
+{
+    if (FState == TState::Inactive || Source.FState == TState::Inactive || Source.FTableName != FTableName) {
+        SetFilter(Source.FFilter, Source.FFilterParams);
+        return;
+    }
+    if (IsEditing())
+        Post();
+    FIds = Source.FIds;
+    FIdsStamp = Source.FIdsStamp;
+    FFilter = Source.FFilter;
+    FFilterParams = Source.FFilterParams;
     InvalidateCache();
     FPos = 0;
     FBof = true;

@@ -73,6 +73,9 @@ public:
     // leaves the previous filter in force.
     void SetFilter(const QString &Condition, const TDbParams &Params = {});
     void ClearFilter() { SetFilter(QString()); }
+    // Takes the filter of another view of the same table with the rows it found, so that two views of one
+    // group are filtered at the cost of one.
+    void ShareFilter(const TTableView &Source);
     bool IsFiltered() const { return !FFilter.isEmpty(); }
     const QString &FilterCondition() const { return FFilter; }
     const TDbParams &FilterParams() const { return FFilterParams; }

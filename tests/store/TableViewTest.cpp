@@ -384,27 +384,29 @@ TEST_F(TableViewTest, RefreshReadsAgainAfterAnyKindOfChange)
 
 TEST_F(TableViewTest, UnfilteredViewReadsIdentifiersAsFarAsUsed)
 {
-    // More rows than the first chunk of identifiers: every operation must reach rows not read yet.
+    // More rows than the first chunk of identifiers, one missing (so that positions cannot be worked out):
+    // every operation must reach rows not read yet.
     const int Count = int(TIdList::FirstChunk) * 3 + 10;
     AddContacts(Phones(Count));
+    FDatabase.Execute(u"DELETE FROM Customers WHERE ID = 2"_s);
     FView.Open();
-    EXPECT_EQ(FView.RecordCount(), Count);
+    EXPECT_EQ(FView.RecordCount(), Count - 1);
     FView.MoveTo(Count - 5);
-    EXPECT_EQ(FView.CurrentId(), Count - 4);
-    EXPECT_EQ(FView.Value(u"Phone"_s).ToString(), Phones(1, Count - 4).front());
+    EXPECT_EQ(FView.CurrentId(), Count - 3);
+    EXPECT_EQ(FView.Value(u"Phone"_s).ToString(), Phones(1, Count - 3).front());
 
     TTableView Fresh(FDatabase, StoreTables::Customers);
     Fresh.Open();
     ASSERT_TRUE(Fresh.Locate(u"Phone"_s, Phones(1, Count - 1).front()));
-    EXPECT_EQ(Fresh.RecNo(), Count - 2);
+    EXPECT_EQ(Fresh.RecNo(), Count - 3);
 
     TTableView Appending(FDatabase, StoreTables::Customers);
     Appending.Open();
     Appending.Append();
     Appending.SetValue(u"Phone"_s, u"+79990000000"_s);
     Appending.Post();
-    EXPECT_EQ(Appending.RecordCount(), Count + 1);
-    EXPECT_EQ(Appending.RecNo(), Count);
+    EXPECT_EQ(Appending.RecordCount(), Count);
+    EXPECT_EQ(Appending.RecNo(), Count - 1);
     Appending.Last();
     EXPECT_EQ(Appending.Value(u"Phone"_s).ToString(), u"+79990000000"_s);
 
@@ -421,8 +423,33 @@ TEST_F(TableViewTest, UnfilteredViewReadsIdentifiersAsFarAsUsed)
         Previous = Stale.CurrentId();
         ++Walked;
     }
-    EXPECT_EQ(Walked, Count - 100);
-    EXPECT_EQ(Stale.RecordCount(), Count - 100);
+    EXPECT_EQ(Walked, Count - 101);
+    EXPECT_EQ(Stale.RecordCount(), Count - 101);
+}
+
+// A table that never lost a row: any position is reached without reading identifiers, and deleting and
+// adding rows keeps the positions right.
+TEST_F(TableViewTest, PositionsOfATableWithoutGapsAreWorkedOut)
+{
+    const int Count = int(TIdList::FirstChunk) * 3 + 10;
+    AddContacts(Phones(Count));
+    FView.Open();
+    FView.Last();
+    EXPECT_EQ(FView.CurrentId(), Count);
+    EXPECT_EQ(FView.ValueAtPosition(Count - 1, FView.FieldIndex(u"Phone"_s)).ToString(), Phones(1, Count).front());
+    ASSERT_TRUE(FView.Locate(u"Phone"_s, Phones(1, 1000).front()));
+    EXPECT_EQ(FView.RecNo(), 999);
+    FView.Append();
+    FView.SetValue(u"Phone"_s, u"+79990000000"_s);
+    FView.Post();
+    EXPECT_EQ(FView.RecNo(), Count);
+    FView.MoveTo(10);
+    FView.Delete();
+    EXPECT_EQ(FView.RecordCount(), Count);
+    EXPECT_EQ(FView.CurrentId(), 12);
+    FView.MoveTo(Count - 1);
+    EXPECT_EQ(FView.Value(u"Phone"_s).ToString(), u"+79990000000"_s);
+    EXPECT_EQ(Walk(FView).size(), Count);
 }
 
 TEST_F(TableViewTest, ContactCountText)
