@@ -28,6 +28,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -58,6 +60,9 @@ TContactsPage::TContactsPage(TAppSession &Session, TOptions Options, QWidget *Pa
     BuildToolbar();
     FModel = new TContactGridModel(FSession.Groups(), this);
     FGrid = new TContactGrid(*FModel, this);
+    // Widths are kept as the layout files have always kept them, for a font whose digits are five pixels
+    // wide (a phone fits the default 80); a larger font shows the columns wider in proportion.
+    FWidthScale = std::max(1.0, FGrid->fontMetrics().horizontalAdvance(u'0') / 5.0);
     Layout->addWidget(FGrid, 1);
     FTabs = new QTabBar(this);
     FTabs->setShape(QTabBar::RoundedSouth);
@@ -133,7 +138,7 @@ void TContactsPage::BuildToolbar()
         Button->setPopupMode(QToolButton::InstantPopup);
     Bar->addSeparator();
 
-    QAction *Encryption = Bar->addAction(Icon(QStyle::SP_VistaShield), Translate("Шифрование..."));
+    QAction *Encryption = Bar->addAction(Icon(QStyle::SP_DriveHDIcon), Translate("Шифрование..."));
     connect(Encryption, &QAction::triggered, this, [this] { ChangeEncryption(); });
     Bar->addSeparator();
 
@@ -158,7 +163,7 @@ void TContactsPage::ConnectGrid()
     connect(Header, &QHeaderView::sectionResized, this, [this](int Logical, int, int Width) {
         TGridColumns &Columns = FSession.Groups().Columns();
         if (!FShowingColumns && Width > 0 && Logical < Columns.size())
-            Columns[Logical].Width = Width;
+            Columns[Logical].Width = std::max(1, int(std::lround(Width / FWidthScale)));
     });
     connect(Header, &QHeaderView::sectionMoved, this,
             [this](int Logical, int OldVisual, int NewVisual) { ColumnMoved(Logical, OldVisual, NewVisual); });
@@ -245,7 +250,7 @@ void TContactsPage::ShowColumns()
         const bool Hidden = !Columns[I].Visible || Columns[I].Width <= 0;
         FGrid->setColumnHidden(I, Hidden);
         if (!Hidden)
-            FGrid->setColumnWidth(I, Columns[I].Width);
+            FGrid->setColumnWidth(I, int(std::lround(Columns[I].Width * FWidthScale)));
     }
     FShowingColumns = false;
 }

@@ -114,6 +114,7 @@ private:
     QAction *FUpdateStatus = nullptr;
     QAction *FBlackListItem = nullptr;
     std::function<void()> FStateChanged;
+    double FWidthScale = 1.0;
     bool FShowingColumns = false;
     bool FStarted = false;
 };

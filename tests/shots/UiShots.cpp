@@ -10,6 +10,8 @@
 #include "sandbox/OperatorSandbox.h"
 #include "ui/AccountWizardDialog.h"
 #include "ui/Application.h"
+#include "ui/ContactGrid.h"
+#include "ui/ContactsPage.h"
 #include "ui/DbPasswordDialog.h"
 #include "ui/DbSettingsDialog.h"
 #include "ui/EditListDialog.h"
@@ -17,6 +19,7 @@
 #include "ui/FilterDialog.h"
 #include "ui/HelpWindow.h"
 #include "ui/MainWindow.h"
+#include "ui/NameDialog.h"
 #include "ui/ProgressWindow.h"
 #include "ui/ProxySettingsDialog.h"
 #include "ui/Translations.h"
@@ -27,8 +30,10 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -139,6 +144,70 @@ void ShootContactDialogs(TAppSession &Session, QWidget *Window)
     Encryption.hide();
 }
 
+// A few contacts in the first group, a second group and a black list, as a person has them after an import.
+void FillContacts(TAppSession &Session)
+{
+    TDatabase &Database = Session.Database();
+    const struct
+    {
+        const char *Phone, *Birthday, *LName, *FName, *MName, *Notes;
+        int Sent;
+        const char *Delivered;
+    } Rows[] = {
+        {"+79161234567", "1985-03-07", "Иванова", "Анна", "Сергеевна", "постоянный клиент", 1, "1"},
+        {"+79031112233", "1979-11-21", "Петров", "Игорь", "Викторович", "", 1, "1"},
+        {"+79265554433", "", "Смирнова", "Ольга", "", "скидка 10%", 1, "0"},
+        {"+79107778899", "1992-06-30", "Кузнецов", "Дмитрий", "Олегович", "", 0, nullptr},
+        {"+79998887766", "1988-01-15", "Соколова", "Мария", "Ивановна", "заказ №1542", 2, "1"},
+        {"+79051234500", "", "Лебедев", "Павел", "", "", 0, nullptr},
+        {"+79167654321", "1970-09-09", "Морозова", "Елена", "Павловна", "VIP", 1, nullptr},
+    };
+    for (const auto &Row : Rows)
+        Database.Execute(u"INSERT INTO Customers (Phone, Birthday, LName, FName, MName, Notes, Sent, Delivered) "
+                         "VALUES (:P, :B, :L, :F, :M, :N, :S, :D)"_s,
+                         {{u":P"_s, QString::fromUtf8(Row.Phone)},
+                          {u":B"_s, *Row.Birthday ? TDbValue(QString::fromUtf8(Row.Birthday)) : TDbValue()},
+                          {u":L"_s, QString::fromUtf8(Row.LName)},
+                          {u":F"_s, QString::fromUtf8(Row.FName)},
+                          {u":M"_s, *Row.MName ? TDbValue(QString::fromUtf8(Row.MName)) : TDbValue()},
+                          {u":N"_s, *Row.Notes ? TDbValue(QString::fromUtf8(Row.Notes)) : TDbValue()},
+                          {u":S"_s, Row.Sent},
+                          {u":D"_s, Row.Delivered ? TDbValue(qint64(*Row.Delivered - '0')) : TDbValue()}});
+    for (const char *Phone : {"+79001002030", "+79004005060"})
+        Database.Execute(
+            u"INSERT INTO BlackList (Phone, CreatedDate, Reason) VALUES (:P, '2026-11-02', :R)"_s,
+            {{u":P"_s, QString::fromUtf8(Phone)}, {u":R"_s, Language == u"en"_s ? u"unsubscribed"_s : u"отписался"_s}});
+    Session.Groups().AddGroup(Language == u"en"_s ? u"Clients"_s : u"Клиенты"_s);
+    Session.Groups().OpenGroup(0);
+}
+
+// The Contacts page: a group, its tab menu, the black list.
+void ShootContactsPage(TfrmMain &Window)
+{
+    TContactsPage &Page = *Window.ContactsPage();
+    Page.Refresh();
+    Window.Act({TStepNavigator::TAction::ShowPage, Window.StepOfPage(TStepNavigator::ContactsPage),
+                TStepNavigator::ContactsPage});
+    Page.Grid()->MoveCurrent(1);
+    Shoot(Window, u"main-1-contacts"_s);
+    Page.BuildTabMenu();
+    Page.TabMenu()->popup(Page.Tabs()->mapToGlobal(Page.Tabs()->tabRect(0).center()));
+    Settle();
+    Shoot(*Page.TabMenu(), u"menu-group-tabs"_s);
+    Page.TabMenu()->hide();
+    Page.BuildFilterMenu();
+    Page.FilterMenu()->popup(Page.Grid()->mapToGlobal(QPoint(0, 0)));
+    Settle();
+    Shoot(*Page.FilterMenu(), u"menu-filter"_s);
+    Page.FilterMenu()->hide();
+    Page.Tabs()->setCurrentIndex(Page.Tabs()->count() - 1);
+    Shoot(Window, u"main-1-contacts-black-list"_s);
+    Page.Tabs()->setCurrentIndex(0);
+    TfrmName Name(Translate("Название группы:"), Window.Session().Groups().ProposeGroupName(), &Window);
+    Shoot(Name, u"dialog-name"_s);
+    Name.hide();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -195,6 +264,7 @@ int main(int argc, char **argv)
     TfrmMain Window(Session, Interaction, Progress, Options);
     if (!Window.Start())
         return 1;
+    FillContacts(Session);
     Window.resize(1000, 680);
     Window.show();
     Shoot(Window, u"main-0-logged-out"_s);
@@ -202,12 +272,12 @@ int main(int argc, char **argv)
     Session.State().SetRoubleBalance(TOperatorSandbox::DemoBalance());
     Session.State().SetTariff(TOperatorSandbox::DemoTariff());
     Session.State().UpdateLoginPanel();
+    ShootContactsPage(Window);
     const struct
     {
         int Page;
         const char *Name;
-    } Pages[] = {{TStepNavigator::ContactsPage, "main-1-contacts"},
-                 {TStepNavigator::MessagePage, "main-2-message"},
+    } Pages[] = {{TStepNavigator::MessagePage, "main-2-message"},
                  {TStepNavigator::MailingPage, "main-3-mailing"},
                  {TStepNavigator::AutomationPage, "main-4-automation"},
                  {TStepNavigator::AboutPage, "main-5-about"}};

@@ -4,6 +4,7 @@
 #include "store/XlsReaderProcess.h"
 #include "store/XlsReaderProtocol.h"
 #include "tests/core/QtPrinters.h"
+#include "tests/support/PythonTools.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -67,17 +68,6 @@ QString ImportErrorOf(TWork Work)
 
 // A Python interpreter that has the module, or an empty name. The system's own comes first: Debian's
 // python3-xlwt and python3-xlrd install there, also where another python3 is first on the path.
-QString PythonWith(const QString &Module)
-{
-    for (const QString &Python : {u"/usr/bin/python3"_s, u"python3"_s}) {
-        QProcess Process;
-        Process.start(Python, {u"-c"_s, u"import "_s + Module});
-        if (Process.waitForFinished(30000) && Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0)
-            return Python;
-    }
-    return QString();
-}
-
 class XlsReaderTest : public ::testing::Test
 {
 protected:

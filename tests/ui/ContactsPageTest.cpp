@@ -6,6 +6,7 @@
 #include "store/GridEditing.h"
 #include "store/Schema.h"
 #include "tests/app/TemporaryDataHome.h"
+#include "tests/support/PythonTools.h"
 #include "tests/support/SandboxFixture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/AccountWizardDialog.h"
@@ -436,7 +437,7 @@ TEST_F(ContactsPageTest, ExportsTheFilteredRowsToCsvAndToAWorkbook)
     Page()->ExportToCsv();
     ASSERT_TRUE(QFile::exists(Csv));
     EXPECT_EQ(SaveQuestions, QStringList({u"CSV файлы (*.csv) pelicast.csv"_s}));
-    const QString Python = QStandardPaths::findExecutable(u"python3"_s);
+    const QString Python = PythonWith(u"csv"_s);
     if (Python.isEmpty())
         GTEST_SKIP() << "python3 is not installed";
     QProcess Reader;
@@ -451,16 +452,18 @@ TEST_F(ContactsPageTest, ExportsTheFilteredRowsToCsvAndToAWorkbook)
               "['+79000000003', 'Имя 3']]"_s);
 
     const QString Workbook = QDir(Folder).filePath(u"out.xlsx"_s);
+    const QString WithOpenpyxl = PythonWith(u"openpyxl"_s);
     ChooseAndSave(Workbook);
     Page()->ExportToSpreadsheet();
     ASSERT_TRUE(QFile::exists(Workbook)) << BoxTexts().join(u'|').toStdString();
     EXPECT_EQ(OpenedFiles, QStringList({Workbook}));
-    Reader.start(Python, {u"-c"_s,
-                          u"import sys\n"
-                          "try:\n import openpyxl\nexcept ImportError:\n print('no openpyxl'); sys.exit(0)\n"
-                          "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
-                          "print(ws.title, repr([[c.value for c in r] for r in ws.iter_rows()]))"_s,
-                          Workbook});
+    Reader.start(WithOpenpyxl.isEmpty() ? Python : WithOpenpyxl,
+                 {u"-c"_s,
+                  u"import sys\n"
+                  "try:\n import openpyxl\nexcept ImportError:\n print('no openpyxl'); sys.exit(0)\n"
+                  "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                  "print(ws.title, repr([[c.value for c in r] for r in ws.iter_rows()]))"_s,
+                  Workbook});
     ASSERT_TRUE(Reader.waitForFinished(30000));
     const QString Read = QString::fromUtf8(Reader.readAllStandardOutput()).trimmed();
     if (Read == u"no openpyxl"_s)
@@ -474,6 +477,7 @@ TEST_F(ContactsPageTest, HiddenColumnsStayHiddenAndKeepTheirWidthsAfterARestart)
     OpenWindow();
     const int Name = Column(u"FName"_s);
     Grid()->setColumnWidth(Name, 133);
+    const int Kept = Session->Groups().Columns()[Name].Width;
     WhenModal<TfrmFieldSelection>([Name](TfrmFieldSelection &Dialog) {
         Dialog.FieldList()->item(Name)->setCheckState(Qt::Unchecked);
         Dialog.accept();
@@ -489,7 +493,8 @@ TEST_F(ContactsPageTest, HiddenColumnsStayHiddenAndKeepTheirWidthsAfterARestart)
     });
     Page()->ChooseColumns();
     EXPECT_FALSE(Grid()->isColumnHidden(Name));
-    EXPECT_EQ(Grid()->columnWidth(Name), 133);
+    EXPECT_EQ(Session->Groups().Columns()[Name].Width, Kept);
+    EXPECT_NEAR(Grid()->columnWidth(Name), 133, 1);
 }
 
 } // namespace
