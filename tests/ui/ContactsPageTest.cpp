@@ -3,6 +3,7 @@
 #include "app/AccountWizard.h"
 #include "core/Folders.h"
 #include "core/ProxySettings.h"
+#include "sending/Sender.h"
 #include "store/GridEditing.h"
 #include "store/Schema.h"
 #include "tests/app/TemporaryDataHome.h"
@@ -12,6 +13,8 @@
 #include "ui/AccountWizardDialog.h"
 #include "ui/ContactGrid.h"
 #include "ui/ContactGridModel.h"
+#include "ui/DbPasswordDialog.h"
+#include "ui/DbSettingsDialog.h"
 #include "ui/FieldSelectionDialog.h"
 #include "ui/FilterDialog.h"
 #include "ui/HeaderBand.h"
@@ -24,6 +27,7 @@
 #include "ui/WindowInteraction.h"
 
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -495,6 +499,99 @@ TEST_F(ContactsPageTest, HiddenColumnsStayHiddenAndKeepTheirWidthsAfterARestart)
     EXPECT_FALSE(Grid()->isColumnHidden(Name));
     EXPECT_EQ(Session->Groups().Columns()[Name].Width, Kept);
     EXPECT_NEAR(Grid()->columnWidth(Name), 133, 1);
+}
+
+// The password set in the window: the next start asks for it, a wrong one is asked again, the right one
+// opens the contacts; removing it opens the next start without a question.
+TEST_F(ContactsPageTest, PasswordIsSetAskedForAtTheNextStartAndRemoved)
+{
+    OpenWindow();
+    AddContacts(3);
+    WhenModal<TfrmDbSettings>([](TfrmDbSettings &Dialog) {
+        Dialog.EncryptBox()->setChecked(true);
+        Dialog.PasswordField()->setText(u"пароль-1"_s);
+        Dialog.ConfirmationField()->setText(u"пароль-1"_s);
+        Dialog.accept();
+    });
+    Page()->ChangeEncryption();
+    EXPECT_TRUE(Session->Database().HasPassword());
+    EXPECT_EQ(Model()->rowCount(), 3); // the same group shown again
+    Window->close();
+    Window.reset();
+    Session.reset();
+
+    int Asked = 0;
+    const auto Answer = [&Asked](TfrmDbPassword &Dialog, const QString &Password) {
+        ++Asked;
+        Dialog.PasswordField()->setText(Password);
+        Dialog.accept();
+    };
+    WhenModal<TfrmDbPassword>([&](TfrmDbPassword &Dialog) {
+        Answer(Dialog, u"не тот"_s);
+        WhenModal<TfrmDbPassword>([&](TfrmDbPassword &Again) { Answer(Again, u"пароль-1"_s); });
+    });
+    Session = std::make_unique<TAppSession>(Deployment, Interaction, &Progress);
+    Window = std::make_unique<TfrmMain>(*Session, Interaction, Progress, TfrmMain::TOptions{});
+    ASSERT_TRUE(Window->Start());
+    EXPECT_EQ(Asked, 2);
+    EXPECT_EQ(Session->Groups().tblCustomersGrid().RecordCount(), 3);
+
+    Window->show();
+    WhenModal<TfrmDbSettings>([](TfrmDbSettings &Dialog) {
+        EXPECT_TRUE(Dialog.EncryptBox()->isChecked());
+        Dialog.EncryptBox()->setChecked(false);
+        Dialog.accept();
+    });
+    Page()->ChangeEncryption();
+    EXPECT_FALSE(Session->Database().HasPassword());
+    Window->close();
+    Window.reset();
+    Session.reset();
+    Session = std::make_unique<TAppSession>(Deployment, Interaction, &Progress);
+    Window = std::make_unique<TfrmMain>(*Session, Interaction, Progress, TfrmMain::TOptions{});
+    ASSERT_TRUE(Window->Start([](TPasswordReason) -> TPasswordAnswer {
+        ADD_FAILURE() << "a password was asked for";
+        return {};
+    }));
+    EXPECT_EQ(Session->Groups().tblCustomersGrid().RecordCount(), 3);
+}
+
+// "Обновить статус" after a one-by-one mailing: the rows get their delivery results and the status columns
+// are shown.
+TEST_F(ContactsPageTest, StatusUpdateFillsTheRowsAndShowsTheStatusColumns)
+{
+    OpenWindow();
+    Session->State().SetCredentials(DemoUser(), DemoPassword());
+    TSMSGatewayProperties Properties;
+    Properties.UserName = DemoUser();
+    Properties.Password = DemoPassword();
+    Properties.Address = u"TESTSMS"_s;
+    TSender Direct(Deployment);
+    Direct.Initialize(Properties);
+    QStringList Ids;
+    Sandbox->SetUndeliverable(u"79001110002"_s);
+    for (const QString &Phone : {u"+79001110001"_s, u"+79001110002"_s}) {
+        int Parts = 0;
+        QString MessageIds;
+        Direct.SendRoubleMessage(u"test"_s, Phone, Parts, MessageIds);
+        Ids.append(MessageIds);
+    }
+    Direct.Finalize();
+    for (int I = 0; I < 2; ++I)
+        Session->Database().Execute(u"INSERT INTO Customers (Phone, Sent, MessageIds) VALUES (:P, 1, :M)"_s,
+                                    {{u":P"_s, u"+7900111000%1"_s.arg(I + 1)}, {u":M"_s, Ids[I]}});
+    const int Delivered = Column(u"DeliveredString"_s);
+    ASSERT_GE(Delivered, 0);
+    Session->Groups().Columns()[Delivered].Width = 0; // hidden, as after a restart
+    Page()->Refresh();
+    ASSERT_TRUE(Grid()->isColumnHidden(Delivered));
+
+    Page()->UpdateStatus();
+    EXPECT_EQ(Cell(0, u"DeliveredString"_s), u"Да"_s);
+    EXPECT_EQ(Cell(1, u"DeliveredString"_s), u"Нет"_s);
+    EXPECT_FALSE(Grid()->isColumnHidden(Delivered));
+    EXPECT_FALSE(Model()->IsFrozen());
+    EXPECT_TRUE(TMessageBoxes::Shown().empty());
 }
 
 } // namespace
