@@ -130,8 +130,9 @@ TEST_F(DbEncryptionTest, PasswordIsSetChangedAndRemovedWithTheViewsKept)
 
         // Another connection opens the file with the new password only.
         TDatabase Other;
-        if (!Previous.isEmpty() || !Expected.isEmpty())
+        if (!Previous.isEmpty() || !Expected.isEmpty()) {
             EXPECT_THROW(Other.Open(FileName(), Previous), EDatabaseError);
+        }
         Other.Open(FileName(), Expected);
         EXPECT_EQ(Other.QueryValue(u"SELECT count(*) FROM Filters"_s).ToInteger(), 1);
         Previous = Expected;
