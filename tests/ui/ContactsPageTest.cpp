@@ -99,11 +99,15 @@ protected:
     void AddContacts(int Count, const QString &Table = StoreTables::Customers)
     {
         TDatabase &Database = Session->Database();
+        const bool BlackList = Table == StoreTables::BlackList;
         TDbTransaction Transaction(Database);
-        TDbStatement Insert(Database, u"INSERT INTO "_s + Table + u" (Phone, FName) VALUES (:Phone, :Name)"_s);
+        TDbStatement Insert(Database, BlackList
+                                          ? u"INSERT INTO BlackList (Phone) VALUES (:Phone)"_s
+                                          : u"INSERT INTO "_s + Table + u" (Phone, FName) VALUES (:Phone, :Name)"_s);
         for (int I = 1; I <= Count; ++I) {
             Insert.Bind(u":Phone"_s, u"+7900%1"_s.arg(I, 7, 10, QChar(u'0')));
-            Insert.Bind(u":Name"_s, u"Имя %1"_s.arg(I));
+            if (!BlackList)
+                Insert.Bind(u":Name"_s, u"Имя %1"_s.arg(I));
             Insert.Execute();
             Insert.Reset();
         }
@@ -592,6 +596,43 @@ TEST_F(ContactsPageTest, StatusUpdateFillsTheRowsAndShowsTheStatusColumns)
     EXPECT_FALSE(Grid()->isColumnHidden(Delivered));
     EXPECT_FALSE(Model()->IsFrozen());
     EXPECT_TRUE(TMessageBoxes::Shown().empty());
+}
+
+// A column moved by its heading keeps its place, with its code, after a restart.
+TEST_F(ContactsPageTest, MovedColumnsKeepTheirPlaceAfterARestart)
+{
+    OpenWindow();
+    QHeaderView *Header = Grid()->horizontalHeader();
+    const int Name = Column(u"FName"_s);
+    const int Phone = Column(u"Phone"_s);
+    Header->moveSection(Header->visualIndex(Name), Header->visualIndex(Phone));
+    EXPECT_EQ(Column(u"FName"_s), Phone);
+    EXPECT_EQ(Session->Groups().Columns()[Phone].Title, u"D - Имя"_s);
+    EXPECT_EQ(Model()->headerData(Phone, Qt::Horizontal).toString(), u"D - Имя"_s);
+    Window->close();
+    OpenWindow();
+    EXPECT_EQ(Column(u"FName"_s), Phone);
+    EXPECT_EQ(Column(u"Phone"_s), Phone + 1);
+}
+
+// The grid's menu opens only on rows that are not being edited; the black list has no black-list item.
+TEST_F(ContactsPageTest, GridMenuOpensOnlyOnRowsNotInEdit)
+{
+    OpenWindow();
+    EXPECT_FALSE(Page()->BuildGridMenu());
+    AddContacts(2);
+    ASSERT_TRUE(Page()->BuildGridMenu());
+    QStringList Items;
+    for (QAction *Item : Page()->GridMenu()->actions())
+        Items.append(Item->text());
+    EXPECT_EQ(Items, QStringList({u"Добавить в черный список"_s, u"Добавить"_s, u"Удалить"_s}));
+    ASSERT_TRUE(Model()->setData(Model()->index(0, Column(u"FName"_s)), u"Анна"_s));
+    EXPECT_FALSE(Page()->BuildGridMenu());
+    Model()->revert();
+    Page()->Tabs()->setCurrentIndex(1);
+    AddContacts(1, StoreTables::BlackList);
+    ASSERT_TRUE(Page()->BuildGridMenu());
+    EXPECT_EQ(Page()->GridMenu()->actions().size(), 2);
 }
 
 } // namespace
