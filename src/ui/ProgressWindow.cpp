@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <exception>
 #include <mutex>
 
@@ -302,6 +303,9 @@ std::optional<TProgressHost::TResult> TWindowProgressHost::Run(const TProgressWo
             AbortCaption);
     TReporter Reporter(Window, *this);
     std::exception_ptr Error;
+    // Set last by the worker and read after its end: the end of a QThread is waited for inside Qt, where the
+    // thread sanitizer cannot see it, so this is what orders the worker's writes (Error) before the reads here.
+    std::atomic<bool> WorkerDone = false;
     QThread *Worker = QThread::create([&] {
         try {
             Work(&Reporter);
@@ -312,6 +316,7 @@ std::optional<TProgressHost::TResult> TWindowProgressHost::Run(const TProgressWo
             Reporter.Flush();
         } catch (...) {
         }
+        WorkerDone.store(true, std::memory_order_release);
     });
     QEventLoop Loop;
     QObject::connect(Worker, &QThread::finished, &Loop, &QEventLoop::quit);
@@ -326,6 +331,7 @@ std::optional<TProgressHost::TResult> TWindowProgressHost::Run(const TProgressWo
     // The worker has said that it ends: this wait is its last few instructions.
     Worker->wait();
     delete Worker;
+    WorkerDone.load(std::memory_order_acquire);
     FCurrent = nullptr;
     Window.hide();
     if (Error)

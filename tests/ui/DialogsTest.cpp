@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -179,8 +180,9 @@ TEST_F(DialogsTest, FolderChooserRefusesAPathThatIsNoFolder)
 
 TEST_F(DialogsTest, RunOnUiThreadRunsThereAndCarriesExceptionsBack)
 {
-    QThread *RanOn = nullptr;
-    bool Caught = false;
+    // Atomics: the worker's end is waited for through Qt, which the thread sanitizer does not see.
+    std::atomic<QThread *> RanOn = nullptr;
+    std::atomic<bool> Caught = false;
     std::unique_ptr<QThread> Worker(QThread::create([&] {
         RunOnUiThread([&] { RanOn = QThread::currentThread(); });
         try {
@@ -191,6 +193,6 @@ TEST_F(DialogsTest, RunOnUiThreadRunsThereAndCarriesExceptionsBack)
     }));
     Worker->start();
     ASSERT_TRUE(WaitUntil([&] { return Worker->isFinished(); }));
-    EXPECT_EQ(RanOn, qApp->thread());
-    EXPECT_TRUE(Caught);
+    EXPECT_EQ(RanOn.load(), qApp->thread());
+    EXPECT_TRUE(Caught.load());
 }
