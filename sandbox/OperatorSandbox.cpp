@@ -321,7 +321,7 @@ QByteArray TRecordedRequest::Header(const QByteArray &Name) const
     return {};
 }
 
-class TOperatorSandbox::TImpl : public TSandboxHost
+class TOperatorSandbox::TImpl final : public TSandboxHost
 {
 public:
     explicit TImpl(TSandboxOptions Options)
