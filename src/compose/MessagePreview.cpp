@@ -46,10 +46,15 @@ TPreviewPage TMessagePreview::ShowPreviewPage()
     const QString CountryCode = DefaultCountryCode();
     for (int I = 0; I < PageSize && !View.Eof(); ++I) {
         const QString Phone = NormalizePhone(View.Value(u"Phone"_s).ToString(), CountryCode);
-        if (FBlackList.IsBlackListed(Phone))
+        if (FBlackList.IsBlackListed(Phone)) {
             Page.Lines.append(Phone + u": "_s + BlackListedText());
-        else
-            Page.Lines.append(Phone + u": "_s + NormalizeMessageText(Expander.Message(), true));
+            Page.Parts.append(0);
+        } else {
+            const QString Message = Expander.Message();
+            Page.Lines.append(Phone + u": "_s + NormalizeMessageText(Message, true));
+            // Counted as the total of the mailing counts it, so the lines add up to the cost line's parts.
+            Page.Parts.append(Phone.isEmpty() ? 0 : CountSmsParts(NormalizeMessageText(Message, false)));
+        }
         View.Next();
     }
     return Page;

@@ -2,6 +2,7 @@
 
 #include "store/BlackListSet.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,7 @@ struct TPreviewPage
 {
     QString Heading; // lblSMSGatewayPreview: "Полный текст всех сообщений" and the range of the page
     QStringList Lines;         // phone + ": " + the message on one line, or the black-list text
+    QList<int> Parts;          // the SMS parts of each line's message; 0 where nothing is sent (black-listed, no phone)
     bool FirstEnabled = false; // "<< Первые"
     bool PriorEnabled = false; // "< Предыдущие"
     bool NextEnabled = false;  // "Следующие >"

@@ -111,3 +111,24 @@ TEST_F(PreviewTest, TheFilterDecidesWhichContactsAreListed)
     EXPECT_EQ(Page.Heading, u"Полный текст всех сообщений (1 - 1)"_s);
     EXPECT_EQ(Page.Lines, QStringList{u"+79000000002: Борис, привет!"_s});
 }
+
+// Each line carries its message's parts, so a long name that pushes one message into a second part shows;
+// the lines of a group on one page add up to the parts a mailing counts.
+TEST_F(PreviewTest, EachLineCarriesThePartsOfItsMessage)
+{
+    // 52 characters of UCS-2 besides the name: a name of 18 letters makes 70 (one part), of 19 letters 71.
+    Composer.SetTemplate(u"((D)), "_s + QString(50, u'ж'));
+    Store->AddContact({{u"Phone"_s, u"+79000000001"_s}, {u"FName"_s, u"Анна"_s}});
+    Store->AddContact({{u"Phone"_s, u"+79000000002"_s}, {u"FName"_s, QString(18, u'Я')}});
+    Store->AddContact({{u"Phone"_s, u"+79000000003"_s}, {u"FName"_s, QString(19, u'Я')}});
+    Store->AddContact({{u"Phone"_s, u"+79000000004"_s}, {u"FName"_s, u"Борис"_s}});
+    Store->AddContact({{u"FName"_s, u"Вера"_s}});
+    Store->AddToBlackList(u"+79000000004"_s);
+    const TPreviewPage Page = Preview.ShowPreviewPage();
+    ASSERT_EQ(Page.Lines.size(), 5);
+    EXPECT_EQ(Page.Parts, (QList<int>{1, 1, 2, 0, 0}));
+    int Sum = 0;
+    for (const int Parts : Page.Parts)
+        Sum += Parts;
+    EXPECT_EQ(Sum, Composer.GetSMSPartsCount(BlackList));
+}
