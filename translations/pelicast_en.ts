@@ -1530,97 +1530,97 @@ Check whether the quote on that line is closed.</translation>
         <translation>Sandbox: confirmation code — %1</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="89"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="94"/>
         <source>Добавить</source>
         <translation>Add</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="90"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="95"/>
         <source>Добавить контакт (Insert)</source>
         <translation>Add a contact (Insert)</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="99"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="104"/>
         <source>Удалить</source>
         <translation>Delete</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="100"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="105"/>
         <source>Удалить контакт (Delete)</source>
         <translation>Delete the contact (Delete)</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="111"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="116"/>
         <source>Фильтр...</source>
         <translation>Filter...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="118"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="123"/>
         <source>Колонки...</source>
         <translation>Columns...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="129"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="134"/>
         <source>Экспорт...</source>
         <translation>Export...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="136"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="141"/>
         <source>Шифрование...</source>
         <translation>Encryption...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="140"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="145"/>
         <source>Обновить статус</source>
         <translation>Update status</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="141"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="146"/>
         <source>Узнать, какие сообщения доставлены</source>
         <translation>Find out which messages were delivered</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="390"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="395"/>
         <source>Задать фильтр...</source>
         <translation>Set filter...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="392"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="397"/>
         <source>Отключить фильтр</source>
         <translation>Turn filter off</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="410"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="415"/>
         <source>Список фильтров:</source>
         <translation>Saved filters:</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="472"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="477"/>
         <source>Экспорт данных</source>
         <translation>Export data</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="494"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="499"/>
         <source>CSV файлы</source>
         <translation>CSV files</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="511"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="516"/>
         <source>Файлы Excel</source>
         <translation>Excel files</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="578"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="583"/>
         <source>Добавить в черный список</source>
         <translation>Add to black list</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="594"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="599"/>
         <source>Добавить группу...</source>
         <translation>Add group...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="595"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="600"/>
         <source>Переименовать...</source>
         <translation>Rename...</translation>
     </message>
@@ -1776,6 +1776,71 @@ Do you really want to create a new database?</translation>
         <translation>Help</translation>
     </message>
     <message>
+        <location filename="../src/ui/MailingPage.cpp" line="63"/>
+        <source>Разослать</source>
+        <translation>Send out</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MailingPage.cpp" line="65"/>
+        <source>Запланировать...</source>
+        <translation>Schedule...</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MailingPage.cpp" line="66"/>
+        <source>Начать рассылку в заданное время</source>
+        <translation>Start the mailing at a chosen time</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MailingPage.cpp" line="67"/>
+        <source>Отправить тестовое СМС</source>
+        <translation>Send a test SMS</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MailingPage.cpp" line="68"/>
+        <source>Отправить одно СМС на любой номер; в группе ничего не меняется</source>
+        <translation>Send one SMS to any number; nothing in the group changes</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MailingPage.cpp" line="84"/>
+        <source>Телефон и сообщение</source>
+        <translation>Phone and message</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MailingPage.cpp" line="84"/>
+        <source>Частей</source>
+        <translation>Parts</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MailingPage.cpp" line="85"/>
+        <source>Сколько СМС займет сообщение</source>
+        <translation>How many SMS the message takes</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MailingPage.cpp" line="95"/>
+        <source>&lt;&lt; Первые</source>
+        <translation>&lt;&lt; First</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MailingPage.cpp" line="96"/>
+        <source>&lt; Предыдущие</source>
+        <translation>&lt; Previous</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MailingPage.cpp" line="97"/>
+        <source>Следующие &gt;</source>
+        <translation>Next &gt;</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MailingPage.cpp" line="98"/>
+        <source>Последние &gt;&gt;</source>
+        <translation>Last &gt;&gt;</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MailingPage.cpp" line="156"/>
+        <source>Остановить</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
         <location filename="../src/ui/MainWindow.cpp" line="45"/>
         <source> — песочница</source>
         <translation> — sandbox</translation>
@@ -1784,11 +1849,6 @@ Do you really want to create a new database?</translation>
         <location filename="../src/ui/NameDialog.cpp" line="15"/>
         <source>Название</source>
         <translation>Name</translation>
-    </message>
-    <message>
-        <location filename="../src/ui/ProgressWindow.cpp" line="38"/>
-        <source>Остановить</source>
-        <translation>Stop</translation>
     </message>
     <message>
         <location filename="../src/ui/ProxySettingsDialog.cpp" line="19"/>
@@ -1814,6 +1874,46 @@ Do you really want to create a new database?</translation>
         <location filename="../src/ui/ProxySettingsDialog.cpp" line="122"/>
         <source>Прокси-сервер должен быть задан!</source>
         <translation>The proxy server must be specified!</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ScheduleDialog.cpp" line="16"/>
+        <source>Планирование рассылки</source>
+        <translation>Scheduling the mailing</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ScheduleDialog.cpp" line="19"/>
+        <source>Введите дату и время, когда надо начать рассылку.</source>
+        <translation>Enter the date and time when the mailing should start.</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ScheduleDialog.cpp" line="24"/>
+        <source>Дата:</source>
+        <translation>Date:</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ScheduleDialog.cpp" line="27"/>
+        <source>Время:</source>
+        <translation>Time:</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/SendMessageDialog.cpp" line="16"/>
+        <source>Отправка СМС</source>
+        <translation>Sending an SMS</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/SendMessageDialog.cpp" line="18"/>
+        <source>Отправка тестового СМС</source>
+        <translation>Sending a test SMS</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/SendMessageDialog.cpp" line="19"/>
+        <source>Введите номер телефона получателя и текст сообщения для отправки СМС.</source>
+        <translation>Enter the recipient's phone number and the text of the message to send.</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/SendMessageDialog.cpp" line="25"/>
+        <source>Сообщение:</source>
+        <translation>Message:</translation>
     </message>
     <message>
         <location filename="../src/ui/StepPage.cpp" line="28"/>

@@ -1,0 +1,310 @@
+#include "ui/MailingPage.h"
+
+#include "app/AppSession.h"
+#include "app/StepNavigator.h"
+#include "core/Platform.h"
+#include "ui/ScheduleDialog.h"
+#include "ui/SendMessageDialog.h"
+#include "ui/UnexpectedError.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The busy cursor while the page counts or asks the gateway.
+class TBusyCursor
+{
+public:
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor &) = delete;
+    TBusyCursor &operator=(const TBusyCursor &) = delete;
+};
+
+QLabel *AddLine(QVBoxLayout &Layout, QWidget *Parent)
+{
+    auto *Line = new QLabel(Parent);
+    Line->setWordWrap(true);
+    Line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Layout.addWidget(Line);
+    return Line;
+}
+
+} // namespace
+
+TMailingPage::TMailingPage(TAppSession &Session, QWidget *Parent)
+    : TStepPage(TStepNavigator::MailingPage, Parent)
+    , FSession(Session)
+{
+    auto *Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(8, 6, 8, 4);
+    Layout->setSpacing(4);
+    lblGroup = AddLine(*Layout, this);
+    lblFilter = AddLine(*Layout, this);
+    lblContacts = AddLine(*Layout, this);
+    lblSender = AddLine(*Layout, this);
+    Layout->addSpacing(4);
+    lblCost = AddLine(*Layout, this);
+    lblTime = AddLine(*Layout, this);
+    lblFilter->hide();
+    lblTime->hide();
+
+    auto *Buttons = new QHBoxLayout;
+    tbnSendMessages = new QPushButton(Translate("Разослать"), this);
+    tbnSendMessages->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    tbnScheduleSend = new QPushButton(Translate("Запланировать..."), this);
+    tbnScheduleSend->setToolTip(Translate("Начать рассылку в заданное время"));
+    btnSendTestSMS = new QPushButton(Translate("Отправить тестовое СМС"), this);
+    btnSendTestSMS->setToolTip(Translate("Отправить одно СМС на любой номер; в группе ничего не меняется"));
+    Buttons->addWidget(tbnSendMessages);
+    Buttons->addWidget(tbnScheduleSend);
+    Buttons->addStretch(1);
+    Buttons->addWidget(btnSendTestSMS);
+    Layout->addSpacing(4);
+    Layout->addLayout(Buttons);
+    Layout->addSpacing(6);
+
+    lblSMSGatewayPreview = new QLabel(this);
+    QFont Bold = lblSMSGatewayPreview->font();
+    Bold.setBold(true);
+    lblSMSGatewayPreview->setFont(Bold);
+    Layout->addWidget(lblSMSGatewayPreview);
+    lvPreview = new QTreeWidget(this);
+    lvPreview->setColumnCount(2);
+    lvPreview->setHeaderLabels({Translate("Частей"), Translate("Телефон и сообщение")});
+    lvPreview->headerItem()->setToolTip(PartsColumn, Translate("Сколько СМС займет сообщение"));
+    lvPreview->setRootIsDecorated(false);
+    lvPreview->setUniformRowHeights(true);
+    lvPreview->setWordWrap(false);
+    lvPreview->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvPreview->header()->setStretchLastSection(true);
+    lvPreview->header()->setSectionResizeMode(PartsColumn, QHeaderView::ResizeToContents);
+    Layout->addWidget(lvPreview, 1);
+
+    auto *Pages = new QHBoxLayout;
+    btnSMSPreviewFirst = new QPushButton(Translate("<< Первые"), this);
+    btnSMSPreviewPrior = new QPushButton(Translate("< Предыдущие"), this);
+    btnSMSPreviewNext = new QPushButton(Translate("Следующие >"), this);
+    btnSMSPreviewLast = new QPushButton(Translate("Последние >>"), this);
+    for (QPushButton *Button : {btnSMSPreviewFirst, btnSMSPreviewPrior, btnSMSPreviewNext, btnSMSPreviewLast}) {
+        Button->setEnabled(false);
+        Pages->addWidget(Button);
+    }
+    Pages->addStretch(1);
+    Layout->addLayout(Pages);
+
+    connect(tbnSendMessages, &QPushButton::clicked, this, [this] { SendMessages(); });
+    connect(tbnScheduleSend, &QPushButton::clicked, this, [this] { ScheduleSend(); });
+    connect(btnSendTestSMS, &QPushButton::clicked, this, [this] { SendTestSms(); });
+    connect(btnSMSPreviewFirst, &QPushButton::clicked, this, [this] { ShowFirstPage(); });
+    connect(btnSMSPreviewPrior, &QPushButton::clicked, this, [this] { ShowPriorPage(); });
+    connect(btnSMSPreviewNext, &QPushButton::clicked, this, [this] { ShowNextPage(); });
+    connect(btnSMSPreviewLast, &QPushButton::clicked, this, [this] { ShowLastPage(); });
+
+    FCurrentContact = [this] {
+        TTableView &Grid = FSession.Groups().tblCustomersGrid();
+        return Grid.IsOpen() && !Grid.IsEmpty() ? Grid.CurrentId() : qint64(0);
+    };
+    setEnabled(false); // until the session has started
+}
+
+void TMailingPage::SessionStarted()
+{
+    FStarted = true;
+    setEnabled(true);
+}
+
+void TMailingPage::PageShown()
+{
+    if (!FStarted)
+        return;
+    Guarded([this] {
+        ShowHeader();
+        FSession.Preview().SetMessagePreviewPageNo(0);
+        ShowPreview(FSession.Preview().ShowPreviewPage());
+    });
+    ScheduleCostUpdate();
+}
+
+void TMailingPage::ShowHeader()
+{
+    const TSendPageHeader Header = FSession.Composer().SendPageHeader(FSession.State().SenderAddressBox().Text);
+    lblGroup->setText(Header.GroupLine);
+    lblFilter->setText(Header.FilterLine);
+    lblFilter->setVisible(!Header.FilterLine.isEmpty());
+    lblContacts->setText(Header.ContactsLine);
+    lblSender->setText(Header.SenderLine);
+    tbnSendMessages->setEnabled(Header.SendEnabled);
+    tbnScheduleSend->setEnabled(Header.SendEnabled);
+    ShowSendCaption();
+}
+
+void TMailingPage::ShowSendCaption()
+{
+    // A run in progress keeps the progress window in front; should the button be reached all the same, it
+    // stops the run, and says so.
+    tbnSendMessages->setText(FSession.Mailing().ProcessingMessages() ? Translate("Остановить")
+                                                                     : Translate("Разослать"));
+}
+
+void TMailingPage::ShowPreview(const TPreviewPage &Page)
+{
+    lblSMSGatewayPreview->setText(Page.Heading);
+    QList<QTreeWidgetItem *> Items;
+    Items.reserve(Page.Lines.size());
+    QFont Bold = lvPreview->font();
+    Bold.setBold(true);
+    for (qsizetype I = 0; I < Page.Lines.size(); ++I) {
+        const int Parts = I < Page.Parts.size() ? Page.Parts[I] : 0;
+        auto *Item = new QTreeWidgetItem({Parts > 0 ? QString::number(Parts) : QString(), Page.Lines[I]});
+        Item->setTextAlignment(PartsColumn, Qt::AlignCenter);
+        Item->setToolTip(MessageColumn, Page.Lines[I]);
+        // A message longer than one SMS stands out: it costs more than the others.
+        if (Parts > 1)
+            Item->setFont(PartsColumn, Bold);
+        Items.append(Item);
+    }
+    // All lines in one go: the list is painted once.
+    lvPreview->clear();
+    lvPreview->addTopLevelItems(Items);
+    btnSMSPreviewFirst->setEnabled(Page.FirstEnabled);
+    btnSMSPreviewPrior->setEnabled(Page.PriorEnabled);
+    btnSMSPreviewNext->setEnabled(Page.NextEnabled);
+    btnSMSPreviewLast->setEnabled(Page.LastEnabled);
+}
+
+void TMailingPage::ScheduleCostUpdate()
+{
+    // The lines are hidden until counted; the page is painted first, then counted under the busy cursor.
+    lblCost->hide();
+    lblTime->hide();
+    FCostPending = true;
+    const int Request = ++FCostRequest;
+    QTimer::singleShot(0, this, [this, Request] {
+        if (Request == FCostRequest && FCostPending)
+            UpdateCost();
+    });
+}
+
+void TMailingPage::UpdateCost()
+{
+    FCostPending = false;
+    if (!FStarted)
+        return;
+    const TBusyCursor Busy;
+    Guarded([this] {
+        const TSMSGatewayProperties Properties = FSession.State().GetGatewayProperties();
+        TSender &Sender = FSession.Sender();
+        // Without an account there is no tariff to ask for.
+        const TPartPriceSource PartPrice = [&Properties, &Sender] {
+            return Properties.UserName.trimmed().isEmpty() ? Currency::NotAvailable()
+                                                           : TMessageComposer::GetSMSPartPrice(Sender, Properties);
+        };
+        const TSendCost Cost = FSession.Composer().ComputeSendCost(
+            FSession.BlackList(), PartPrice, Sender.PacketSendingSupported(TSenderType::stSMSGateway));
+        lblCost->setText(Cost.CostText);
+        lblCost->show();
+        lblTime->setText(Cost.TimeText);
+        lblTime->setVisible(!Cost.TimeText.isEmpty());
+    });
+}
+
+void TMailingPage::ShowFirstPage()
+{
+    Guarded([this] { ShowPreview(FSession.Preview().btnSMSPreviewFirstClick()); });
+}
+
+void TMailingPage::ShowPriorPage()
+{
+    Guarded([this] { ShowPreview(FSession.Preview().btnSMSPreviewPriorClick()); });
+}
+
+void TMailingPage::ShowNextPage()
+{
+    Guarded([this] { ShowPreview(FSession.Preview().btnSMSPreviewNextClick()); });
+}
+
+void TMailingPage::ShowLastPage()
+{
+    Guarded([this] { ShowPreview(FSession.Preview().btnSMSPreviewLastClick()); });
+}
+
+void TMailingPage::SendMessages()
+{
+    if (!FStarted)
+        return;
+    // The confirmation quotes the price of the cost line: count it now when it is still to come.
+    if (FCostPending && !FSession.Mailing().ProcessingMessages())
+        UpdateCost();
+    Guarded([this] { FSession.Mailing().StartMailing(); });
+    RunEnded();
+}
+
+void TMailingPage::ScheduleSend()
+{
+    if (!FStarted)
+        return;
+    TMailingRun &Mailing = FSession.Mailing();
+    TTableView &View = FSession.Groups().tblCustomers();
+    if (!View.IsOpen() || View.IsEmpty() || Mailing.ProcessingMessages())
+        return;
+    if (FCostPending)
+        UpdateCost();
+    bool Scheduled = false;
+    Guarded([this, &Mailing, &Scheduled] {
+        if (!Mailing.CheckBeforeSending())
+            return;
+        const std::optional<QDateTime> At = TfrmSchedule::Ask(window());
+        if (!At)
+            return;
+        Scheduled = true;
+        Mailing.ScheduleMailing(*At);
+    });
+    if (Scheduled)
+        RunEnded();
+}
+
+void TMailingPage::SendTestSms()
+{
+    if (!FStarted || FSession.Mailing().ProcessingMessages())
+        return;
+    bool Sent = false;
+    Guarded([this, &Sent] {
+        const std::optional<TSingleSms::TDraft> Draft = FSession.SingleSms().PrepareSingleSms(FCurrentContact());
+        if (!Draft)
+            return;
+        TfrmSendMessage Dialog(Draft->Phone, Draft->Text, window());
+        if (Dialog.exec() != QDialog::Accepted)
+            return;
+        Sent = true;
+        FSession.SingleSms().SendSingleSms(Dialog.Phone(), Dialog.Text());
+    });
+    if (Sent)
+        RunEnded();
+}
+
+void TMailingPage::RunEnded()
+{
+    PageShown();
+    if (FRunEnded)
+        FRunEnded();
+}
+
+void TMailingPage::Guarded(const std::function<void()> &Action)
+{
+    try {
+        Action();
+    } catch (...) {
+        ShowUnexpectedError(std::current_exception(), window());
+    }
+}

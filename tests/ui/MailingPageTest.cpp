@@ -1,0 +1,325 @@
+#include "ui/MailingPage.h"
+
+#include "app/AppSession.h"
+#include "core/Folders.h"
+#include "core/ProxySettings.h"
+#include "tests/app/TemporaryDataHome.h"
+#include "tests/support/SandboxFixture.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/MessageBoxes.h"
+#include "ui/ProgressWindow.h"
+#include "ui/ScheduleDialog.h"
+#include "ui/SendMessageDialog.h"
+#include "ui/WindowInteraction.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The Mailing page of a started session on the sandbox operator, logged in with the demo account, in a
+// temporary home; the progress windows of its runs are real.
+class MailingPageTest : public SandboxTest
+{
+protected:
+    void SetUp() override
+    {
+        SandboxTest::SetUp();
+        ResetProxySettings();
+        TMessageBoxes::Reset();
+        Sandbox->SetPacketsEnabled(DemoUser(), false); // one by one
+        Deployment.AccountSite = Sandbox->AccountSiteUrl();
+        Deployment.VersionFileUrl = Sandbox->VersionFileUrl();
+        Deployment.DownloadPageUrl = Sandbox->DownloadPageUrl();
+        QDir().mkpath(SettingsFolder());
+        {
+            // Not the first start.
+            TAppSession Earlier(Deployment, Interaction, nullptr);
+            ASSERT_EQ(Earlier.Startup({}), TAppSession::TStartupEnd::Ready);
+            Earlier.Close();
+        }
+        Session = std::make_unique<TAppSession>(Deployment, Interaction, &Progress);
+        ASSERT_EQ(Session->Startup({}), TAppSession::TStartupEnd::Ready);
+        Session->State().SetCredentials(DemoUser(), DemoPassword());
+        Session->Composer().SetTemplate(u"((D)), привет!"_s);
+        Page = std::make_unique<TMailingPage>(*Session);
+        Page->SetRunEndedHandler([this] { ++RunsEnded; });
+        Page->SessionStarted();
+        Page->resize(800, 600);
+        Page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Page.get()));
+        Interaction.SetParentWindow(Page.get());
+        Progress.SetMainWindow(Page.get());
+    }
+    void TearDown() override
+    {
+        Page.reset();
+        Session.reset();
+        TMessageBoxes::Reset();
+        ResetProxySettings();
+    }
+
+    void AddContacts(int Count)
+    {
+        TDatabase &Database = Session->Database();
+        TDbTransaction Transaction(Database);
+        TDbStatement Insert(Database, u"INSERT INTO Customers (Phone, FName) VALUES (:Phone, :Name)"_s);
+        for (int I = 1; I <= Count; ++I) {
+            Insert.Bind(u":Phone"_s, Phone(I));
+            Insert.Bind(u":Name"_s, u"Имя %1"_s.arg(I));
+            Insert.Execute();
+            Insert.Reset();
+        }
+        Transaction.Commit();
+        TContactGroups &Groups = Session->Groups();
+        for (TTableView *View : {&Groups.tblCustomersGrid(), &Groups.tblCustomers()})
+            View->Refresh();
+    }
+    static QString Phone(int I) { return u"+7900%1"_s.arg(I, 7, 10, QChar(u'0')); }
+
+    // The page shown, with its cost line counted.
+    void ShowPage()
+    {
+        Page->PageShown();
+        ASSERT_TRUE(WaitUntil([this] { return !Page->CostPending(); }));
+    }
+    QStringList PreviewLines() const
+    {
+        QStringList Lines;
+        for (int I = 0; I < Page->PreviewList()->topLevelItemCount(); ++I)
+            Lines.append(Page->PreviewList()->topLevelItem(I)->text(TMailingPage::MessageColumn));
+        return Lines;
+    }
+    QStringList BoxTexts() const
+    {
+        QStringList Texts;
+        for (const TMessageBoxes::TShownBox &Box : TMessageBoxes::Shown())
+            Texts.append(Box.Text);
+        return Texts;
+    }
+    qint64 Count(const QString &Where)
+    {
+        return Session->Database().QueryValue(u"SELECT count(*) FROM Customers WHERE "_s + Where).ToInteger();
+    }
+
+    TTemporaryDataHome Home;
+    TWindowInteraction Interaction;
+    TWindowProgressHost Progress;
+    std::unique_ptr<TAppSession> Session;
+    std::unique_ptr<TMailingPage> Page;
+    int RunsEnded = 0;
+};
+
+// 120 contacts make three pages; the page buttons stop at both ends and each line shows its parts.
+TEST_F(MailingPageTest, PreviewPagesStopAtBothEnds)
+{
+    AddContacts(120);
+    ShowPage();
+    EXPECT_EQ(Page->ContactsLine()->text(), u"Контактов: 120"_s);
+    EXPECT_TRUE(Page->CostLine()->isVisible());
+    EXPECT_TRUE(Page->CostLine()->text().contains(u"120 СМС"_s)) << Page->CostLine()->text().toStdString();
+    const struct
+    {
+        const char *Name;
+        QPushButton *Button;
+        QString Heading;
+        int FirstContact;
+        bool First, Prior, Next, Last;
+    } Steps[] = {
+        {"shown", nullptr, u"Полный текст всех сообщений (1 - 50)"_s, 1, false, false, true, true},
+        {"next", Page->NextButton(), u"Полный текст всех сообщений (51 - 100)"_s, 51, true, true, true, true},
+        {"last", Page->LastButton(), u"Полный текст всех сообщений (101 - 120)"_s, 101, true, true, false, false},
+        {"prior", Page->PriorButton(), u"Полный текст всех сообщений (51 - 100)"_s, 51, true, true, true, true},
+        {"first", Page->FirstButton(), u"Полный текст всех сообщений (1 - 50)"_s, 1, false, false, true, true},
+    };
+    for (const auto &Step : Steps) {
+        SCOPED_TRACE(Step.Name);
+        if (Step.Button != nullptr)
+            QTest::mouseClick(Step.Button, Qt::LeftButton);
+        EXPECT_EQ(Page->PreviewHeading()->text(), Step.Heading);
+        const QStringList Lines = PreviewLines();
+        ASSERT_FALSE(Lines.isEmpty());
+        EXPECT_EQ(Lines.first(),
+                  Phone(Step.FirstContact) + u": Имя "_s + QString::number(Step.FirstContact) + u", привет!"_s);
+        EXPECT_EQ(Lines.size(), Step.FirstContact == 101 ? 20 : 50);
+        EXPECT_EQ(Page->PreviewList()->topLevelItem(0)->text(TMailingPage::PartsColumn), u"1"_s);
+        EXPECT_EQ(Page->FirstButton()->isEnabled(), Step.First);
+        EXPECT_EQ(Page->PriorButton()->isEnabled(), Step.Prior);
+        EXPECT_EQ(Page->NextButton()->isEnabled(), Step.Next);
+        EXPECT_EQ(Page->LastButton()->isEnabled(), Step.Last);
+    }
+}
+
+// An empty group: no pages to go to, nothing to send.
+TEST_F(MailingPageTest, EmptyGroupHasNothingToPageOrSend)
+{
+    ShowPage();
+    EXPECT_EQ(Page->PreviewHeading()->text(), u"Полный текст всех сообщений"_s);
+    EXPECT_EQ(Page->PreviewList()->topLevelItemCount(), 0);
+    for (QPushButton *Button : {Page->FirstButton(), Page->PriorButton(), Page->NextButton(), Page->LastButton(),
+                                Page->SendButton(), Page->ScheduleButton()})
+        EXPECT_FALSE(Button->isEnabled()) << Button->text().toStdString();
+}
+
+// "Разослать": the confirmation with the price, the run in the progress window, the rows written, the
+// summary; the sandbox received exactly the group's messages.
+TEST_F(MailingPageTest, MailingFromTheButtonToTheSummary)
+{
+    AddContacts(3);
+    ShowPage();
+    ASSERT_TRUE(Page->SendButton()->isEnabled());
+    TMessageBoxes::QueueAnswer(TMsgResult::Yes); // the confirmation
+    TMessageBoxes::QueueAnswer(TMsgResult::Ok);  // the summary
+    QTest::mouseClick(Page->SendButton(), Qt::LeftButton);
+
+    const QList<TSandboxMessage> Messages = Sandbox->Messages();
+    ASSERT_EQ(Messages.size(), 3) << BoxTexts().join(u" | "_s).toStdString();
+    for (int I = 0; I < 3; ++I) {
+        EXPECT_EQ(u'+' + Messages[I].Phone, Phone(I + 1));
+        EXPECT_EQ(Messages[I].Text, u"Имя %1, привет!"_s.arg(I + 1));
+    }
+    EXPECT_EQ(Count(u"Sent = 1 AND SentDate IS NOT NULL AND MessageIds IS NOT NULL AND SendError IS NULL"_s), 3);
+    const QStringList Texts = BoxTexts();
+    ASSERT_EQ(Texts.size(), 2);
+    EXPECT_TRUE(Texts[0].contains(u"руб."_s)) << Texts[0].toStdString();
+    EXPECT_TRUE(Texts[1].startsWith(u"Рассылка успешно выполнена.\r\nОтправлено сообщений: 3, частей: 3."_s))
+        << Texts[1].toStdString();
+    EXPECT_GE(Progress.AppliedReports(), 1); // the run reported through its window
+    EXPECT_EQ(RunsEnded, 1);
+    EXPECT_EQ(Page->SendButton()->text(), u"Разослать"_s);
+}
+
+// A confirmation answered "Нет" sends nothing and leaves the rows as they were.
+TEST_F(MailingPageTest, DeclinedConfirmationSendsNothing)
+{
+    AddContacts(2);
+    Session->Database().Execute(u"UPDATE Customers SET Sent = 4"_s);
+    ShowPage();
+    TMessageBoxes::QueueAnswer(TMsgResult::No);
+    QTest::mouseClick(Page->SendButton(), Qt::LeftButton);
+    EXPECT_TRUE(Sandbox->Messages().isEmpty());
+    EXPECT_EQ(Count(u"Sent = 4"_s), 2);
+    EXPECT_EQ(TMessageBoxes::Shown().size(), 1u);
+}
+
+// "Запланировать...": a moment two seconds ahead is waited for in the progress window, then the group is
+// mailed; nothing reached the sandbox before that moment.
+TEST_F(MailingPageTest, ScheduledMailingStartsAtTheChosenMoment)
+{
+    AddContacts(2);
+    ShowPage();
+    const QDateTime At = QDateTime::currentDateTime().addSecs(2);
+    WhenModal<TfrmSchedule>([At](TfrmSchedule &Dialog) {
+        Dialog.SetMoment(At);
+        Dialog.accept();
+    });
+    QString Waiting;
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        if (TfrmProgress *Window = Progress.CurrentWindow();
+            Window != nullptr && Waiting.isEmpty() && Window->Message1().startsWith(u"Рассылка запланирована"_s))
+            Waiting = Window->Message1() + u" | "_s + Window->Message2();
+    });
+    Watch.start(20);
+    TMessageBoxes::QueueAnswer(TMsgResult::Yes);
+    TMessageBoxes::QueueAnswer(TMsgResult::Ok);
+    QTest::mouseClick(Page->ScheduleButton(), Qt::LeftButton);
+    Watch.stop();
+
+    EXPECT_TRUE(Waiting.contains(u"До начала осталось"_s)) << Waiting.toStdString();
+    const QList<TSandboxMessage> Messages = Sandbox->Messages();
+    ASSERT_EQ(Messages.size(), 2) << BoxTexts().join(u" | "_s).toStdString();
+    // The dialog keeps whole seconds.
+    const QDateTime Start = QDateTime(At.date(), QTime(At.time().hour(), At.time().minute(), At.time().second()));
+    for (const TSandboxMessage &Message : Messages)
+        EXPECT_GE(Message.SentAt, Start.toUTC());
+    EXPECT_EQ(Count(u"Sent = 1"_s), 2);
+    EXPECT_EQ(RunsEnded, 1);
+}
+
+// "Отменить" during the wait: nothing is sent, the group stays reset and no summary is shown.
+TEST_F(MailingPageTest, CancelledScheduleSendsNothing)
+{
+    AddContacts(2);
+    Session->Database().Execute(u"UPDATE Customers SET Sent = 4"_s);
+    ShowPage();
+    WhenModal<TfrmSchedule>([](TfrmSchedule &Dialog) {
+        Dialog.SetMoment(QDateTime::currentDateTime().addSecs(3600));
+        Dialog.accept();
+    });
+    QString Caption;
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        if (TfrmProgress *Window = Progress.CurrentWindow();
+            Window != nullptr && Window->isVisible() && Window->StopButtonVisible() && Caption.isEmpty()) {
+            Caption = Window->StopButton()->text();
+            Window->StopButton()->click();
+        }
+    });
+    Watch.start(20);
+    TMessageBoxes::QueueAnswer(TMsgResult::Yes);
+    QTest::mouseClick(Page->ScheduleButton(), Qt::LeftButton);
+    Watch.stop();
+
+    EXPECT_EQ(Caption, u"Отменить"_s);
+    EXPECT_TRUE(Sandbox->Messages().isEmpty());
+    EXPECT_EQ(Count(u"Sent = 0 AND SendError IS NULL"_s), 2); // reset by the confirmed mailing
+    EXPECT_EQ(BoxTexts().size(), 1);                          // the confirmation; no summary
+    EXPECT_FALSE(Session->Mailing().ProcessingMessages());
+}
+
+// The schedule dialog cancelled: nothing happens at all.
+TEST_F(MailingPageTest, ScheduleDialogCancelledDoesNothing)
+{
+    AddContacts(1);
+    ShowPage();
+    WhenModal<TfrmSchedule>([](TfrmSchedule &Dialog) { Dialog.reject(); });
+    QTest::mouseClick(Page->ScheduleButton(), Qt::LeftButton);
+    EXPECT_TRUE(TMessageBoxes::Shown().empty());
+    EXPECT_TRUE(Sandbox->Messages().isEmpty());
+    EXPECT_EQ(RunsEnded, 0);
+}
+
+// "Отправить тестовое СМС": the dialog holds the current contact's phone and message, refuses an empty
+// phone, and sends one SMS to the number typed; the group's rows are not touched.
+TEST_F(MailingPageTest, TestSmsSendsOneMessageAndWritesNothing)
+{
+    AddContacts(2);
+    Session->Database().Execute(u"UPDATE Customers SET Sent = 5, SendError = 'old'"_s);
+    ShowPage();
+    QString Prefilled;
+    bool StayedOpen = false;
+    WhenModal<TfrmSendMessage>([&](TfrmSendMessage &Dialog) {
+        Prefilled = Dialog.Phone() + u" "_s + Dialog.Text();
+        Dialog.PhoneField()->clear();
+        Dialog.accept();
+        StayedOpen = Dialog.isVisible() && Dialog.PhoneField()->hasFocus();
+        Dialog.PhoneField()->setText(u"8 (900) 555-44-33"_s);
+        Dialog.TextField()->setPlainText(u"Проверка"_s);
+        Dialog.accept();
+    });
+    TMessageBoxes::QueueAnswer(TMsgResult::Ok); // the empty phone
+    TMessageBoxes::QueueAnswer(TMsgResult::Ok); // sent
+    QTest::mouseClick(Page->TestSmsButton(), Qt::LeftButton);
+
+    EXPECT_EQ(Prefilled, Phone(1) + u" Имя 1, привет!"_s);
+    EXPECT_TRUE(StayedOpen);
+    EXPECT_EQ(BoxTexts(), QStringList({u"Номер телефона должен быть задан!"_s, u"Сообщение успешно отправлено."_s}));
+    const QList<TSandboxMessage> Messages = Sandbox->Messages();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0].Phone, u"79005554433"_s);
+    EXPECT_EQ(Messages[0].Text, u"Проверка"_s);
+    EXPECT_EQ(Count(u"Sent = 5 AND SendError = 'old' AND SentDate IS NULL AND MessageIds IS NULL"_s), 2);
+    EXPECT_EQ(RunsEnded, 1);
+}
+
+} // namespace
