@@ -26,6 +26,8 @@ TfrmSchedule::TfrmSchedule(QWidget *Parent)
     FTime->setDisplayFormat(u"HH:mm:ss"_s);
     Form->addRow(Translate("Время:"), FTime);
     Layout->addLayout(Form);
+    // Wide enough for the description on two lines at most.
+    FDate->setMinimumWidth(fontMetrics().averageCharWidth() * 32);
     AddOkCancelButtons(*Layout, this);
     SetMoment(QDateTime::currentDateTime());
     FDate->setFocus();

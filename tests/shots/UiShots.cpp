@@ -18,10 +18,13 @@
 #include "ui/FieldSelectionDialog.h"
 #include "ui/FilterDialog.h"
 #include "ui/HelpWindow.h"
+#include "ui/MailingPage.h"
 #include "ui/MainWindow.h"
 #include "ui/NameDialog.h"
 #include "ui/ProgressWindow.h"
 #include "ui/ProxySettingsDialog.h"
+#include "ui/ScheduleDialog.h"
+#include "ui/SendMessageDialog.h"
 #include "ui/Translations.h"
 #include "ui/WindowInteraction.h"
 
@@ -208,6 +211,33 @@ void ShootContactsPage(TfrmMain &Window)
     Name.hide();
 }
 
+// The Mailing page on its own over the group of FillContacts (a long name makes a message of two parts),
+// the schedule dialog and the test SMS dialog.
+void ShootMailingPage(TAppSession &Session)
+{
+    const QString Template = Language == u"en"_s
+                                 ? u"((D)) ((C)), your order is ready. Pick it up today before 8 pm!"_s
+                                 : u"((D)) ((C)), ваш заказ готов. Ждем вас сегодня до 20:00 в магазине!"_s;
+    const QString Previous = Session.Composer().Template();
+    Session.Composer().SetTemplate(Template);
+    TMailingPage Page(Session);
+    Page.SessionStarted();
+    Page.resize(1000, 600);
+    Page.show();
+    Page.PageShown();
+    Page.UpdateCost();
+    Shoot(Page, u"page-mailing"_s);
+    TfrmSchedule Schedule(&Page);
+    Schedule.SetMoment(QDateTime(QDate(2026, 12, 14), QTime(9, 30, 0)));
+    Shoot(Schedule, u"dialog-schedule"_s);
+    Schedule.hide();
+    TfrmSendMessage Single(u"+79161234567"_s, QString(Template).replace(u"((D)) ((C))"_s, u"Анна Иванова"_s), &Page);
+    Shoot(Single, u"dialog-send-message"_s);
+    Single.hide();
+    Page.hide();
+    Session.Composer().SetTemplate(Previous);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -303,6 +333,7 @@ int main(int argc, char **argv)
     Password.hide();
 
     ShootContactDialogs(Session, &Window);
+    ShootMailingPage(Session);
 
     TfrmProgress ProgressWindow(&Window);
     ProgressWindow.SetStopAction([] {});
