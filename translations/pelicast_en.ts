@@ -1776,72 +1776,77 @@ Do you really want to create a new database?</translation>
         <translation>Help</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="63"/>
+        <location filename="../src/ui/MailingPage.cpp" line="61"/>
+        <source>Итоги рассылки:</source>
+        <translation>Mailing outcome:</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MailingPage.cpp" line="72"/>
         <source>Разослать</source>
         <translation>Send out</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="65"/>
+        <location filename="../src/ui/MailingPage.cpp" line="74"/>
         <source>Запланировать...</source>
         <translation>Schedule...</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="66"/>
+        <location filename="../src/ui/MailingPage.cpp" line="75"/>
         <source>Начать рассылку в заданное время</source>
         <translation>Start the mailing at a chosen time</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="67"/>
+        <location filename="../src/ui/MailingPage.cpp" line="76"/>
         <source>Отправить тестовое СМС</source>
         <translation>Send a test SMS</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="68"/>
+        <location filename="../src/ui/MailingPage.cpp" line="77"/>
         <source>Отправить одно СМС на любой номер; в группе ничего не меняется</source>
         <translation>Send one SMS to any number; nothing in the group changes</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="84"/>
+        <location filename="../src/ui/MailingPage.cpp" line="93"/>
         <source>Телефон и сообщение</source>
         <translation>Phone and message</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="84"/>
+        <location filename="../src/ui/MailingPage.cpp" line="93"/>
         <source>Частей</source>
         <translation>Parts</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="85"/>
+        <location filename="../src/ui/MailingPage.cpp" line="94"/>
         <source>Сколько СМС займет сообщение</source>
         <translation>How many SMS the message takes</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="95"/>
+        <location filename="../src/ui/MailingPage.cpp" line="104"/>
         <source>&lt;&lt; Первые</source>
         <translation>&lt;&lt; First</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="96"/>
+        <location filename="../src/ui/MailingPage.cpp" line="105"/>
         <source>&lt; Предыдущие</source>
         <translation>&lt; Previous</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="97"/>
+        <location filename="../src/ui/MailingPage.cpp" line="106"/>
         <source>Следующие &gt;</source>
         <translation>Next &gt;</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="98"/>
+        <location filename="../src/ui/MailingPage.cpp" line="107"/>
         <source>Последние &gt;&gt;</source>
         <translation>Last &gt;&gt;</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="156"/>
+        <location filename="../src/ui/MailingPage.cpp" line="165"/>
         <source>Остановить</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../src/ui/MainWindow.cpp" line="45"/>
+        <location filename="../src/ui/MainWindow.cpp" line="46"/>
         <source> — песочница</source>
         <translation> — sandbox</translation>
     </message>
@@ -1849,6 +1854,31 @@ Do you really want to create a new database?</translation>
         <location filename="../src/ui/NameDialog.cpp" line="15"/>
         <source>Название</source>
         <translation>Name</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/OutcomeBar.cpp" line="20"/>
+        <source>Доставлено: %s</source>
+        <translation>Delivered: %s</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/OutcomeBar.cpp" line="22"/>
+        <source>Ожидают доставки: %s</source>
+        <translation>Awaiting delivery: %s</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/OutcomeBar.cpp" line="24"/>
+        <source>Не доставлено: %s</source>
+        <translation>Not delivered: %s</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/OutcomeBar.cpp" line="26"/>
+        <source>Не отправлено: %s</source>
+        <translation>Not sent: %s</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/OutcomeBar.cpp" line="28"/>
+        <source>В черном списке: %s</source>
+        <translation>Black-listed: %s</translation>
     </message>
     <message>
         <location filename="../src/ui/ProxySettingsDialog.cpp" line="19"/>

@@ -3,6 +3,8 @@
 #include "app/AppSession.h"
 #include "app/StepNavigator.h"
 #include "core/Platform.h"
+#include "runs/MailingOutcome.h"
+#include "ui/OutcomeBar.h"
 #include "ui/ScheduleDialog.h"
 #include "ui/SendMessageDialog.h"
 #include "ui/UnexpectedError.h"
@@ -56,8 +58,15 @@ TMailingPage::TMailingPage(TAppSession &Session, QWidget *Parent)
     Layout->addSpacing(4);
     lblCost = AddLine(*Layout, this);
     lblTime = AddLine(*Layout, this);
+    lblOutcome = new QLabel(Translate("Итоги рассылки:"), this);
+    Layout->addWidget(lblOutcome);
+    FOutcomeBar = new TOutcomeBar(this);
+    FOutcomeBar->setToolTip(Translate("Итоги рассылки по контактам группы; доставку узнает \"Обновить статус\""));
+    Layout->addWidget(FOutcomeBar);
     lblFilter->hide();
     lblTime->hide();
+    lblOutcome->hide();
+    FOutcomeBar->hide();
 
     auto *Buttons = new QHBoxLayout;
     tbnSendMessages = new QPushButton(Translate("Разослать"), this);
@@ -216,6 +225,10 @@ void TMailingPage::UpdateCost()
         lblCost->show();
         lblTime->setText(Cost.TimeText);
         lblTime->setVisible(!Cost.TimeText.isEmpty());
+        const TMailingOutcome Outcome = CountMailingOutcome(FSession.Groups(), FSession.BlackList());
+        FOutcomeBar->SetOutcome(Outcome);
+        lblOutcome->setVisible(Outcome.AnySent());
+        FOutcomeBar->setVisible(Outcome.AnySent());
     });
 }
 

@@ -9,6 +9,7 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 class TAppSession;
+class TOutcomeBar;
 
 // The page "Preview and send messages": the group, filter, contact count and sender of the mailing, its
 // cost and time lines, every personalised message 50 to a page with its SMS parts, and the buttons that
@@ -56,6 +57,8 @@ public:
     QLabel *SenderLine() const { return lblSender; }
     QLabel *CostLine() const { return lblCost; }
     QLabel *TimeLine() const { return lblTime; }
+    // The outcome of the last mailing (and status update) of the group; hidden while nothing was sent.
+    TOutcomeBar *OutcomeBar() const { return FOutcomeBar; }
     QLabel *PreviewHeading() const { return lblSMSGatewayPreview; }
     QTreeWidget *PreviewList() const { return lvPreview; }
     QPushButton *SendButton() const { return tbnSendMessages; }
@@ -92,6 +95,8 @@ private:
     QLabel *lblSender = nullptr;
     QLabel *lblCost = nullptr;
     QLabel *lblTime = nullptr;
+    QLabel *lblOutcome = nullptr;
+    TOutcomeBar *FOutcomeBar = nullptr;
     QPushButton *tbnSendMessages = nullptr;
     QPushButton *tbnScheduleSend = nullptr;
     QPushButton *btnSendTestSMS = nullptr;

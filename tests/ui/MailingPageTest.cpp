@@ -3,10 +3,12 @@
 #include "app/AppSession.h"
 #include "core/Folders.h"
 #include "core/ProxySettings.h"
+#include "runs/MailingOutcome.h"
 #include "tests/app/TemporaryDataHome.h"
 #include "tests/support/SandboxFixture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/MessageBoxes.h"
+#include "ui/OutcomeBar.h"
 #include "ui/ProgressWindow.h"
 #include "ui/ScheduleDialog.h"
 #include "ui/SendMessageDialog.h"
@@ -196,6 +198,32 @@ TEST_F(MailingPageTest, MailingFromTheButtonToTheSummary)
     EXPECT_GE(Progress.AppliedReports(), 1); // the run reported through its window
     EXPECT_EQ(RunsEnded, 1);
     EXPECT_EQ(Page->SendButton()->text(), u"Разослать"_s);
+}
+
+// The outcome picture: hidden before anything was sent; after a run every sent row waits; after the status
+// update the counts follow the delivery results the rows hold.
+TEST_F(MailingPageTest, OutcomePictureCountsTheRows)
+{
+    AddContacts(4);
+    Session->Database().Execute(u"INSERT INTO BlackList (Phone) VALUES (:P)"_s, {{u":P"_s, Phone(4)}});
+    Sandbox->SetUndeliverable(Phone(2).mid(1));
+    ShowPage();
+    EXPECT_FALSE(Page->OutcomeBar()->isVisible());
+    TMessageBoxes::QueueAnswer(TMsgResult::Yes);
+    TMessageBoxes::QueueAnswer(TMsgResult::Ok);
+    QTest::mouseClick(Page->SendButton(), Qt::LeftButton);
+    ASSERT_EQ(Sandbox->Messages().size(), 3) << BoxTexts().join(u" | "_s).toStdString();
+    ASSERT_TRUE(WaitUntil([this] { return !Page->CostPending(); }));
+    EXPECT_TRUE(Page->OutcomeBar()->isVisible());
+    EXPECT_EQ(Page->OutcomeBar()->Outcome(), (TMailingOutcome{0, 3, 0, 0, 1}));
+
+    Session->StatusUpdate().StartStatusUpdate();
+    ShowPage();
+    const TMailingOutcome Outcome = Page->OutcomeBar()->Outcome();
+    EXPECT_EQ(Outcome, (TMailingOutcome{2, 0, 1, 0, 1})) << BoxTexts().join(u" | "_s).toStdString();
+    EXPECT_EQ(Outcome.Delivered, Count(u"Sent > 0 AND Delivered = 1"_s));
+    EXPECT_EQ(Outcome.NotDelivered, Count(u"Sent > 0 AND Delivered = 0"_s));
+    EXPECT_EQ(Page->OutcomeBar()->Segments().front().Text, u"Доставлено: 2"_s);
 }
 
 // A confirmation answered "Нет" sends nothing and leaves the rows as they were.
