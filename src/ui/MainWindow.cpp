@@ -11,6 +11,7 @@
 #include "ui/HeaderBand.h"
 #include "ui/HelpWindow.h"
 #include "ui/LoginPanel.h"
+#include "ui/MailingPage.h"
 #include "ui/ProgressWindow.h"
 #include "ui/ProxySettingsDialog.h"
 #include "ui/StatusPanels.h"
@@ -111,7 +112,10 @@ void TfrmMain::BuildPages()
     FContacts->SetStateChangedHandler([this] { ContactsStateChanged(); });
     Add(FContacts);
     AddComingSoon(new TStepPage(TStepNavigator::MessagePage, FPages));
-    AddComingSoon(new TStepPage(TStepNavigator::MailingPage, FPages));
+    FMailing = new TMailingPage(FSession, FPages);
+    // A run changes the rows the grid shows.
+    FMailing->SetRunEndedHandler([this] { FContacts->Refresh(); });
+    Add(FMailing);
     AddComingSoon(new TStepPage(TStepNavigator::AutomationPage, FPages));
     Add(new TAboutPage(
         TAboutInfo::Of(FSession.Deployment()), FInteraction, [this] { EditProxy(); }, FPages));
@@ -148,6 +152,7 @@ bool TfrmMain::Start(const TPasswordCallback &Callback)
         return false;
     FLoginPanel->Refresh();
     FContacts->SessionStarted();
+    FMailing->SessionStarted();
     UpdateHeaderAndStatus();
     return true;
 }

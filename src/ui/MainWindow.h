@@ -16,6 +16,7 @@ class THeaderBand;
 
 class TLoginPanelView;
 class TContactsPage;
+class TMailingPage;
 class TStatusPanels;
 class TStepMenu;
 class TStepPage;
@@ -77,6 +78,7 @@ public:
     TStepPage *CurrentPageWidget() const;
     TStepPage *PageWidget(int Page) const;
     TContactsPage *ContactsPage() const { return FContacts; }
+    TMailingPage *MailingPage() const { return FMailing; }
     THelpWindow *HelpWindow() const { return FHelp; }
     // The first-start wizard has been queued (it runs once the window is up).
     bool FirstStartWizardQueued() const { return FFirstStartWizardQueued; }
@@ -107,6 +109,7 @@ private:
     TLoginPanelView *FLoginPanel = nullptr;
     QStackedWidget *FPages = nullptr;
     TContactsPage *FContacts = nullptr;
+    TMailingPage *FMailing = nullptr;
     TStatusPanels *FStatus = nullptr;
     QPointer<THelpWindow> FHelp;
     bool FShownOnce = false;
