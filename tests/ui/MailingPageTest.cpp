@@ -252,9 +252,11 @@ TEST_F(MailingPageTest, ScheduledMailingStartsAtTheChosenMoment)
     });
     QString Waiting;
     QTimer Watch;
+    // The countdown follows the first report in a report of its own: the window is looked at until it shows one.
     QObject::connect(&Watch, &QTimer::timeout, [&] {
         if (TfrmProgress *Window = Progress.CurrentWindow();
-            Window != nullptr && Waiting.isEmpty() && Window->Message1().startsWith(u"Рассылка запланирована"_s))
+            Window != nullptr && Waiting.isEmpty() && Window->Message1().startsWith(u"Рассылка запланирована"_s) &&
+            !Window->Message2().isEmpty())
             Waiting = Window->Message1() + u" | "_s + Window->Message2();
     });
     Watch.start(20);
