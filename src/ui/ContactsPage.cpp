@@ -13,6 +13,7 @@
 #include "ui/EditListDialog.h"
 #include "ui/FieldSelectionDialog.h"
 #include "ui/FilterDialog.h"
+#include "ui/SendMessageDialog.h"
 #include "ui/UnexpectedError.h"
 
 #include <QApplication>
@@ -579,12 +580,26 @@ bool TContactsPage::BuildGridMenu()
     if (!FStarted || FModel->rowCount() == 0 || FModel->IsEditing())
         return false;
     FGridMenu->clear();
-    if (!FSession.Groups().IsBlackListCurrent())
+    if (!FSession.Groups().IsBlackListCurrent()) {
+        connect(FGridMenu->addAction(Translate("Отправить СМС...")), &QAction::triggered, this, [this] { SendSms(); });
         connect(FGridMenu->addAction(Translate("Добавить в черный список")), &QAction::triggered, this,
                 [this] { AddToBlackList(); });
+    }
     connect(FGridMenu->addAction(Translate("Добавить")), &QAction::triggered, this, [this] { AppendRow(); });
     connect(FGridMenu->addAction(Translate("Удалить")), &QAction::triggered, this, [this] { DeleteRow(); });
     return true;
+}
+
+void TContactsPage::SendSms()
+{
+    if (!FStarted || FSession.Mailing().ProcessingMessages())
+        return;
+    bool Sent = false;
+    Guarded([this, &Sent] {
+        Sent = SendSingleSmsTo(FSession.SingleSms(), FSession.Groups().tblCustomersGrid().CurrentId(), window());
+    });
+    if (Sent)
+        Refresh();
 }
 
 void TContactsPage::AddToBlackList()

@@ -63,6 +63,8 @@ public:
     void ChangeEncryption();
     void UpdateStatus();
     void AddToBlackList();
+    // "Отправить СМС..." for the grid's current contact.
+    void SendSms();
     void AddGroup();
     void RenameGroup();
     void DeleteGroup();

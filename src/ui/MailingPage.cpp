@@ -292,16 +292,7 @@ void TMailingPage::SendTestSms()
     if (!FStarted || FSession.Mailing().ProcessingMessages())
         return;
     bool Sent = false;
-    Guarded([this, &Sent] {
-        const std::optional<TSingleSms::TDraft> Draft = FSession.SingleSms().PrepareSingleSms(FCurrentContact());
-        if (!Draft)
-            return;
-        TfrmSendMessage Dialog(Draft->Phone, Draft->Text, window());
-        if (Dialog.exec() != QDialog::Accepted)
-            return;
-        Sent = true;
-        FSession.SingleSms().SendSingleSms(Dialog.Phone(), Dialog.Text());
-    });
+    Guarded([this, &Sent] { Sent = SendSingleSmsTo(FSession.SingleSms(), FCurrentContact(), window()); });
     if (Sent)
         RunEnded();
 }

@@ -57,3 +57,15 @@ void TfrmSendMessage::accept()
     else
         edPhone->setFocus();
 }
+
+bool SendSingleSmsTo(TSingleSms &SingleSms, qint64 ContactId, QWidget *Parent)
+{
+    const std::optional<TSingleSms::TDraft> Draft = SingleSms.PrepareSingleSms(ContactId);
+    if (!Draft)
+        return false;
+    TfrmSendMessage Dialog(Draft->Phone, Draft->Text, Parent);
+    if (Dialog.exec() != QDialog::Accepted)
+        return false;
+    SingleSms.SendSingleSms(Dialog.Phone(), Dialog.Text());
+    return true;
+}

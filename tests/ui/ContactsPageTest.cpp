@@ -22,6 +22,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/NameDialog.h"
 #include "ui/ProgressWindow.h"
+#include "ui/SendMessageDialog.h"
 #include "ui/StatusPanels.h"
 #include "ui/StepMenu.h"
 #include "ui/WindowInteraction.h"
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -625,7 +627,7 @@ TEST_F(ContactsPageTest, GridMenuOpensOnlyOnRowsNotInEdit)
     QStringList Items;
     for (QAction *Item : Page()->GridMenu()->actions())
         Items.append(Item->text());
-    EXPECT_EQ(Items, QStringList({u"Добавить в черный список"_s, u"Добавить"_s, u"Удалить"_s}));
+    EXPECT_EQ(Items, QStringList({u"Отправить СМС..."_s, u"Добавить в черный список"_s, u"Добавить"_s, u"Удалить"_s}));
     ASSERT_TRUE(Model()->setData(Model()->index(0, Column(u"FName"_s)), u"Анна"_s));
     EXPECT_FALSE(Page()->BuildGridMenu());
     Model()->revert();
@@ -633,6 +635,29 @@ TEST_F(ContactsPageTest, GridMenuOpensOnlyOnRowsNotInEdit)
     AddContacts(1, StoreTables::BlackList);
     ASSERT_TRUE(Page()->BuildGridMenu());
     EXPECT_EQ(Page()->GridMenu()->actions().size(), 2);
+}
+
+// "Отправить СМС..." on a row: the dialog holds that contact's phone, the message goes out, the row stays
+// as it was.
+TEST_F(ContactsPageTest, SendSmsFromTheGridSendsToTheCurrentContact)
+{
+    OpenWindow();
+    Session->State().SetCredentials(DemoUser(), DemoPassword());
+    AddContacts(3);
+    ASSERT_TRUE(Grid()->MoveCurrent(1));
+    QString Prefilled;
+    WhenModal<TfrmSendMessage>([&Prefilled](TfrmSendMessage &Dialog) {
+        Prefilled = Dialog.Phone();
+        Dialog.TextField()->setPlainText(u"Проверка"_s);
+        Dialog.accept();
+    });
+    TMessageBoxes::QueueAnswer(TMsgResult::Ok); // sent
+    Page()->SendSms();
+    EXPECT_EQ(Prefilled, u"+79000000002"_s);
+    const QList<TSandboxMessage> Messages = Sandbox->Messages();
+    ASSERT_EQ(Messages.size(), 1) << BoxTexts().join(u" | "_s).toStdString();
+    EXPECT_EQ(Messages[0].Phone, u"79000000002"_s);
+    EXPECT_EQ(Stored(u"SELECT count(*) FROM Customers WHERE Sent IS NULL AND MessageIds IS NULL"_s), u"3"_s);
 }
 
 } // namespace
