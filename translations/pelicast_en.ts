@@ -462,6 +462,36 @@ An address can contain up to 11 Latin characters (except ~&quot;'`^#{}[]|\ and a
         <translation>If everything is correct, click &quot;Send out&quot; to start the mailing.</translation>
     </message>
     <message>
+        <location filename="../src/compose/AlphabetMarks.cpp" line="67"/>
+        <source>GSM (160 символов в СМС)</source>
+        <translation>GSM (160 characters per SMS)</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/AlphabetMarks.cpp" line="67"/>
+        <source>Юникод (70 символов в СМС)</source>
+        <translation>Unicode (70 characters per SMS)</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/AlphabetMarks.cpp" line="76"/>
+        <source>перевод страницы</source>
+        <translation>form feed</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/AlphabetMarks.cpp" line="78"/>
+        <source>«%s» (%s) — символ расширенной таблицы GSM: занимает два знака, и оператор считает такое СМС по правилу Юникода.</source>
+        <translation>“%s” (%s) is a character of the GSM extension table: it takes two places, and the operator counts such an SMS by the Unicode rule.</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/AlphabetMarks.cpp" line="81"/>
+        <source>«%s» (%s) — символ вне алфавита GSM: все сообщение передается в Юникоде, 70 символов в СМС вместо 160.</source>
+        <translation>“%s” (%s) is outside the GSM alphabet: the whole message goes in Unicode, 70 characters per SMS instead of 160.</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/AlphabetMarks.cpp" line="86"/>
+        <source>Частей в сообщении: с этим символом %s, без него %s.</source>
+        <translation>Parts of the message: %s with this character, %s without it.</translation>
+    </message>
+    <message>
         <location filename="../src/compose/MessageComposer.cpp" line="65"/>
         <source>не менее</source>
         <translation>at least</translation>
@@ -1530,97 +1560,102 @@ Check whether the quote on that line is closed.</translation>
         <translation>Sandbox: confirmation code — %1</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="94"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="95"/>
         <source>Добавить</source>
         <translation>Add</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="95"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="96"/>
         <source>Добавить контакт (Insert)</source>
         <translation>Add a contact (Insert)</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="104"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="105"/>
         <source>Удалить</source>
         <translation>Delete</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="105"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="106"/>
         <source>Удалить контакт (Delete)</source>
         <translation>Delete the contact (Delete)</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="116"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="117"/>
         <source>Фильтр...</source>
         <translation>Filter...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="123"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="124"/>
         <source>Колонки...</source>
         <translation>Columns...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="134"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="135"/>
         <source>Экспорт...</source>
         <translation>Export...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="141"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="142"/>
         <source>Шифрование...</source>
         <translation>Encryption...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="145"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="146"/>
         <source>Обновить статус</source>
         <translation>Update status</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="146"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="147"/>
         <source>Узнать, какие сообщения доставлены</source>
         <translation>Find out which messages were delivered</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="395"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="396"/>
         <source>Задать фильтр...</source>
         <translation>Set filter...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="397"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="398"/>
         <source>Отключить фильтр</source>
         <translation>Turn filter off</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="415"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="416"/>
         <source>Список фильтров:</source>
         <translation>Saved filters:</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="477"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="478"/>
         <source>Экспорт данных</source>
         <translation>Export data</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="499"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="500"/>
         <source>CSV файлы</source>
         <translation>CSV files</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="516"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="517"/>
         <source>Файлы Excel</source>
         <translation>Excel files</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="583"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="584"/>
+        <source>Отправить СМС...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="585"/>
         <source>Добавить в черный список</source>
         <translation>Add to black list</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="599"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="614"/>
         <source>Добавить группу...</source>
         <translation>Add group...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="600"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="615"/>
         <source>Переименовать...</source>
         <translation>Rename...</translation>
     </message>
@@ -1781,6 +1816,11 @@ Do you really want to create a new database?</translation>
         <translation>Mailing outcome:</translation>
     </message>
     <message>
+        <location filename="../src/ui/MailingPage.cpp" line="64"/>
+        <source>Итоги рассылки по контактам группы; доставку узнает &quot;Обновить статус&quot;</source>
+        <translation>The mailing's outcome over the group's contacts; &quot;Update status&quot; finds out the delivery</translation>
+    </message>
+    <message>
         <location filename="../src/ui/MailingPage.cpp" line="72"/>
         <source>Разослать</source>
         <translation>Send out</translation>
@@ -1849,6 +1889,36 @@ Do you really want to create a new database?</translation>
         <location filename="../src/ui/MainWindow.cpp" line="46"/>
         <source> — песочница</source>
         <translation> — sandbox</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MessagePage.cpp" line="65"/>
+        <source>Текст сообщения</source>
+        <translation>Message text</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MessagePage.cpp" line="106"/>
+        <source>Шаблоны</source>
+        <translation>Templates</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MessagePage.cpp" line="115"/>
+        <source>Вставить поле</source>
+        <translation>Insert field</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MessagePage.cpp" line="116"/>
+        <source>Вставить в текст выражение для колонки контакта</source>
+        <translation>Insert the expression of a contact column into the text</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MessagePage.cpp" line="147"/>
+        <source>Пример сообщения</source>
+        <translation>Example message</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MessagePage.cpp" line="218"/>
+        <source>Алфавит: %s</source>
+        <translation>Alphabet: %s</translation>
     </message>
     <message>
         <location filename="../src/ui/NameDialog.cpp" line="15"/>
