@@ -20,6 +20,7 @@
 #include "ui/HelpWindow.h"
 #include "ui/MailingPage.h"
 #include "ui/MainWindow.h"
+#include "ui/MessagePage.h"
 #include "ui/NameDialog.h"
 #include "ui/ProgressWindow.h"
 #include "ui/ProxySettingsDialog.h"
@@ -211,6 +212,24 @@ void ShootContactsPage(TfrmMain &Window)
     Name.hide();
 }
 
+// The Message page on its own over the group of FillContacts: a Latin template with one character (the
+// dash) that puts the message into UCS-2, highlighted.
+void ShootMessagePage(TAppSession &Session)
+{
+    const QString Template = Language == u"en"_s ? u"((D)), your order is ready \u2014 pick it up today before 8 pm!"_s
+                                                 : u"((D)), vash zakaz gotov \u2014 zhdem vas segodnya do 20:00!"_s;
+    const QString Previous = Session.Composer().Template();
+    Session.Composer().SetTemplate(Template);
+    TMessagePage Page(Session);
+    Page.SessionStarted();
+    Page.resize(1000, 600);
+    Page.show();
+    Page.PageShown();
+    Shoot(Page, u"page-message"_s);
+    Page.hide();
+    Session.Composer().SetTemplate(Previous);
+}
+
 // The Mailing page on its own over the group of FillContacts (a long name makes a message of two parts),
 // the schedule dialog and the test SMS dialog.
 void ShootMailingPage(TAppSession &Session)
@@ -334,6 +353,7 @@ int main(int argc, char **argv)
 
     ShootContactDialogs(Session, &Window);
     ShootMailingPage(Session);
+    ShootMessagePage(Session);
 
     TfrmProgress ProgressWindow(&Window);
     ProgressWindow.SetStopAction([] {});
