@@ -12,6 +12,7 @@
 #include "ui/HelpWindow.h"
 #include "ui/LoginPanel.h"
 #include "ui/MailingPage.h"
+#include "ui/MessagePage.h"
 #include "ui/ProgressWindow.h"
 #include "ui/ProxySettingsDialog.h"
 #include "ui/StatusPanels.h"
@@ -111,7 +112,8 @@ void TfrmMain::BuildPages()
     FContacts = new TContactsPage(FSession, {FOptions.OpenFile, FOptions.AskSaveFileName}, FPages);
     FContacts->SetStateChangedHandler([this] { ContactsStateChanged(); });
     Add(FContacts);
-    AddComingSoon(new TStepPage(TStepNavigator::MessagePage, FPages));
+    FMessage = new TMessagePage(FSession, FPages);
+    Add(FMessage);
     FMailing = new TMailingPage(FSession, FPages);
     // A run changes the rows the grid shows.
     FMailing->SetRunEndedHandler([this] { FContacts->Refresh(); });
@@ -152,6 +154,7 @@ bool TfrmMain::Start(const TPasswordCallback &Callback)
         return false;
     FLoginPanel->Refresh();
     FContacts->SessionStarted();
+    FMessage->SessionStarted();
     FMailing->SessionStarted();
     UpdateHeaderAndStatus();
     return true;

@@ -17,6 +17,7 @@ class THeaderBand;
 class TLoginPanelView;
 class TContactsPage;
 class TMailingPage;
+class TMessagePage;
 class TStatusPanels;
 class TStepMenu;
 class TStepPage;
@@ -78,6 +79,7 @@ public:
     TStepPage *CurrentPageWidget() const;
     TStepPage *PageWidget(int Page) const;
     TContactsPage *ContactsPage() const { return FContacts; }
+    TMessagePage *MessagePage() const { return FMessage; }
     TMailingPage *MailingPage() const { return FMailing; }
     THelpWindow *HelpWindow() const { return FHelp; }
     // The first-start wizard has been queued (it runs once the window is up).
@@ -109,6 +111,7 @@ private:
     TLoginPanelView *FLoginPanel = nullptr;
     QStackedWidget *FPages = nullptr;
     TContactsPage *FContacts = nullptr;
+    TMessagePage *FMessage = nullptr;
     TMailingPage *FMailing = nullptr;
     TStatusPanels *FStatus = nullptr;
     QPointer<THelpWindow> FHelp;

@@ -332,7 +332,7 @@ TEST_F(MailingPageTest, TestSmsSendsOneMessageAndWritesNothing)
         Prefilled = Dialog.Phone() + u" "_s + Dialog.Text();
         Dialog.PhoneField()->clear();
         Dialog.accept();
-        StayedOpen = Dialog.isVisible() && Dialog.PhoneField()->hasFocus();
+        StayedOpen = Dialog.isVisible() && Dialog.focusWidget() == Dialog.PhoneField();
         Dialog.PhoneField()->setText(u"8 (900) 555-44-33"_s);
         Dialog.TextField()->setPlainText(u"Проверка"_s);
         Dialog.accept();
