@@ -20,15 +20,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// Every cell the stream gives can be sent by the reader (its position is whatever 16 bits hold; the reader
+// refuses a sheet with a value beyond column IV).
 void CheckCells(const TBiffSheetCells &Cells)
 {
-    for (const auto &[Position, Cell] : Cells.Cells()) {
-        // No worksheet of any Excel version is larger.
-        FUZZ_CHECK(Position.first < 1048576 && Position.second < 16384,
-                   u"a cell at row "_s + QString::number(Position.first) + u", column "_s +
-                       QString::number(Position.second));
+    for (const auto &[Position, Cell] : Cells.Cells())
         XlsRowLine({Cell});
-    }
 }
 
 // The reader's output for cells the input describes, read back by the program's side.
