@@ -7,6 +7,7 @@
 #include "core/Platform.h"
 #include "store/ContactExport.h"
 #include "store/GridEditing.h"
+#include "ui/BusyCursor.h"
 #include "ui/ContactGrid.h"
 #include "ui/ContactGridModel.h"
 #include "ui/DbSettingsDialog.h"
@@ -32,20 +33,6 @@
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-// The busy cursor while the window waits for the store.
-class TBusyCursor
-{
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
-
-} // namespace
 
 TContactsPage::TContactsPage(TAppSession &Session, TOptions Options, QWidget *Parent)
     : TStepPage(TStepNavigator::ContactsPage, Parent)

@@ -4,6 +4,7 @@
 #include "app/StepNavigator.h"
 #include "core/Platform.h"
 #include "runs/MailingOutcome.h"
+#include "ui/BusyCursor.h"
 #include "ui/OutcomeBar.h"
 #include "ui/ScheduleDialog.h"
 #include "ui/SendMessageDialog.h"
@@ -22,16 +23,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// The busy cursor while the page counts or asks the gateway.
-class TBusyCursor
-{
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
 
 QLabel *AddLine(QVBoxLayout &Layout, QWidget *Parent)
 {

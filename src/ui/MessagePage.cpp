@@ -7,6 +7,7 @@
 #include "core/Platform.h"
 #include "core/StringUtils.h"
 #include "store/GridColumns.h"
+#include "ui/BusyCursor.h"
 #include "ui/EditListDialog.h"
 #include "ui/TemplateEditor.h"
 #include "ui/UnexpectedError.h"
@@ -26,16 +27,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// The busy cursor while the page waits for the store.
-class TBusyCursor
-{
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
 
 // A menu caption shows "&" as itself.
 QString MenuCaption(const QString &Text)
