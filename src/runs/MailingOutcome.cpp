@@ -15,10 +15,14 @@ TMailingOutcome CountMailingOutcome(TContactGroups &Groups, TBlackListSet &Black
     const int PhoneField = View.FieldIndex(u"Phone"_s);
     const int SentField = View.FieldIndex(u"Sent"_s);
     const int DeliveredField = View.FieldIndex(u"Delivered"_s);
+    const int SentDateField = View.FieldIndex(u"SentDate"_s);
     const QString CountryCode = DefaultCountryCode();
     for (View.First(); !View.Eof(); View.Next()) {
         const TDbValue Sent = View.ValueAt(SentField);
-        if (!Sent.IsNull() && Sent.ToInteger() > 0) {
+        if (Sent.IsNull() && !View.ValueAt(SentDateField).IsNull()) {
+            // Handed over in a packet; the operator's statistics have not been read yet.
+            ++Outcome.Waiting;
+        } else if (!Sent.IsNull() && Sent.ToInteger() > 0) {
             const TDbValue Delivered = View.ValueAt(DeliveredField);
             if (Delivered.IsNull())
                 ++Outcome.Waiting;

@@ -7,8 +7,9 @@
 class TContactGroups;
 
 // How a mailing of the current group went, row by row: a row with SMS parts sent counts by its delivery
-// result (delivered, not delivered, or not known yet: waiting); a row without counts as black-listed when
-// its number is on the black list, otherwise as not sent.
+// result (delivered, not delivered, or not known yet: waiting), and so does a row handed over in a packet
+// (no parts known yet, a sending date); a row without counts as black-listed when its number is on the
+// black list, otherwise as not sent.
 struct TMailingOutcome
 {
     qint64 Delivered = 0;

@@ -15,15 +15,19 @@ TEST_F(MailingOutcomeTest, EachRowCountsByItsSentPartsAndDelivery)
     const struct
     {
         const char *Phone;
-        int Sent;
+        int Sent;      // -1: handed over in a packet (Null, with a sending date)
         int Delivered; // -1: not known (Null)
     } Rows[] = {
         {"+79000000001", 1, 1},  {"+79000000002", 2, 1},  {"+79000000003", 1, 0},
         {"+79000000004", 1, -1}, {"+79000000005", 0, -1}, {"", 0, -1},
-        {"89000000007", 0, -1},  {"+79000000008", 1, 1},
+        {"89000000007", 0, -1},  {"+79000000008", 1, 1},  {"+79000000009", -1, -1},
     };
     for (const auto &Row : Rows) {
-        TComposeStore::TFields Values{{u"Phone"_s, QString::fromLatin1(Row.Phone)}, {u"Sent"_s, Row.Sent}};
+        TComposeStore::TFields Values{{u"Phone"_s, QString::fromLatin1(Row.Phone)}};
+        if (Row.Sent >= 0)
+            Values.append({u"Sent"_s, Row.Sent});
+        else
+            Values.append({u"SentDate"_s, QDate::currentDate()});
         if (Row.Delivered >= 0)
             Values.append({u"Delivered"_s, qint64(Row.Delivered)});
         Store->AddContact(Values);
@@ -32,8 +36,8 @@ TEST_F(MailingOutcomeTest, EachRowCountsByItsSentPartsAndDelivery)
     Store->AddToBlackList(u"+79000000008"_s);
     TBlackListSet BlackList;
     const TMailingOutcome Outcome = CountMailingOutcome(Store->Groups, BlackList);
-    EXPECT_EQ(Outcome, (TMailingOutcome{3, 1, 1, 2, 1}));
-    EXPECT_EQ(Outcome.Total(), 8);
+    EXPECT_EQ(Outcome, (TMailingOutcome{3, 2, 1, 2, 1}));
+    EXPECT_EQ(Outcome.Total(), 9);
     EXPECT_TRUE(Outcome.AnySent());
 }
 
