@@ -319,36 +319,85 @@ TEST_F(MailingPageTest, ScheduleDialogCancelledDoesNothing)
     EXPECT_EQ(RunsEnded, 0);
 }
 
-// "Отправить тестовое СМС": the dialog holds the current contact's phone and message, refuses an empty
-// phone, and sends one SMS to the number typed; the group's rows are not touched.
-TEST_F(MailingPageTest, TestSmsSendsOneMessageAndWritesNothing)
+// A packet run from the button: one packet with the group's messages, the rows handed over, the packet
+// summary; the status update then reads the packet's statistics into the rows and the outcome picture.
+TEST_F(MailingPageTest, PacketMailingFromTheButtonThenItsStatistics)
 {
-    AddContacts(2);
-    Session->Database().Execute(u"UPDATE Customers SET Sent = 5, SendError = 'old'"_s);
+    Sandbox->SetPacketsEnabled(DemoUser(), true);
+    AddContacts(3);
     ShowPage();
-    QString Prefilled;
-    bool StayedOpen = false;
-    WhenModal<TfrmSendMessage>([&](TfrmSendMessage &Dialog) {
-        Prefilled = Dialog.Phone() + u" "_s + Dialog.Text();
-        Dialog.PhoneField()->clear();
-        Dialog.accept();
-        StayedOpen = Dialog.isVisible() && Dialog.focusWidget() == Dialog.PhoneField();
-        Dialog.PhoneField()->setText(u"8 (900) 555-44-33"_s);
-        Dialog.TextField()->setPlainText(u"Проверка"_s);
-        Dialog.accept();
-    });
-    TMessageBoxes::QueueAnswer(TMsgResult::Ok); // the empty phone
-    TMessageBoxes::QueueAnswer(TMsgResult::Ok); // sent
-    QTest::mouseClick(Page->TestSmsButton(), Qt::LeftButton);
+    TMessageBoxes::QueueAnswer(TMsgResult::Yes);
+    TMessageBoxes::QueueAnswer(TMsgResult::Ok);
+    QTest::mouseClick(Page->SendButton(), Qt::LeftButton);
 
-    EXPECT_EQ(Prefilled, Phone(1) + u" Имя 1, привет!"_s);
-    EXPECT_TRUE(StayedOpen);
-    EXPECT_EQ(BoxTexts(), QStringList({u"Номер телефона должен быть задан!"_s, u"Сообщение успешно отправлено."_s}));
+    const QList<TSandboxPacket> Packets = Sandbox->Packets();
+    ASSERT_EQ(Packets.size(), 1) << BoxTexts().join(u" | "_s).toStdString();
+    EXPECT_EQ(Packets[0].Segments, 3);
+    EXPECT_EQ(Session->Database().QueryValue(u"SELECT PacketID FROM Tables WHERE TableName = 'Customers'"_s).ToString(),
+              Packets[0].PacketID);
+    EXPECT_EQ(Count(u"Sent IS NULL AND SentDate IS NOT NULL AND NOT ToSend"_s), 3);
+    const QStringList Texts = BoxTexts();
+    ASSERT_EQ(Texts.size(), 2);
+    EXPECT_TRUE(Texts[1].startsWith(u"Рассылка успешно выполнена.\r\nПередано сообщений: 3, частей: 3."_s))
+        << Texts[1].toStdString();
+    EXPECT_EQ(RunsEnded, 1);
+    ShowPage();
+    EXPECT_EQ(Page->OutcomeBar()->Outcome(), (TMailingOutcome{0, 3, 0, 0, 0})); // handed over, waiting
+
+    // The operator handles a packet after its last chunk; its statistics exist from then on.
+    ASSERT_TRUE(WaitUntil([this] { return Sandbox->Packets().value(0).LineNumbers.size() == 3; }));
+    Session->StatusUpdate().StartStatusUpdate();
+    EXPECT_EQ(Count(u"Sent = 1 AND Delivered = 1 AND MessageIds IS NOT NULL"_s), 3)
+        << BoxTexts().join(u" | "_s).toStdString();
     const QList<TSandboxMessage> Messages = Sandbox->Messages();
-    ASSERT_EQ(Messages.size(), 1);
-    EXPECT_EQ(Messages[0].Phone, u"79005554433"_s);
-    EXPECT_EQ(Messages[0].Text, u"Проверка"_s);
-    EXPECT_EQ(Count(u"Sent = 5 AND SendError = 'old' AND SentDate IS NULL AND MessageIds IS NULL"_s), 2);
+    ASSERT_EQ(Messages.size(), 3);
+    EXPECT_EQ(Messages[2].Text, u"Имя 3, привет!"_s);
+    ShowPage();
+    EXPECT_EQ(Page->OutcomeBar()->Outcome(), (TMailingOutcome{3, 0, 0, 0, 0}))
+        << BoxTexts().join(u" | "_s).toStdString();
+}
+
+// The progress window's stop button in the middle of a run: the run ends after the message in flight, the
+// contacts not reached keep their reset state, the summary counts what was sent, the button is "Разослать"
+// again.
+TEST_F(MailingPageTest, StopInTheMiddleKeepsTheRestUnsent)
+{
+    AddContacts(6);
+    ShowPage();
+    TSandboxFault Slow;
+    Slow.Kind = TSandboxFault::TKind::Delay;
+    Slow.DelayMs = 150;
+    Slow.Operation = u"SendRoubleMessage"_s;
+    Slow.Count = 6;
+    Sandbox->InjectFault(Slow);
+    bool Pressed = false;
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        if (TfrmProgress *Window = Progress.CurrentWindow();
+            !Pressed && Window != nullptr && Window->isVisible() && Sandbox->Messages().size() >= 2) {
+            Pressed = true;
+            Window->StopButton()->click();
+        }
+    });
+    Watch.start(10);
+    TMessageBoxes::QueueAnswer(TMsgResult::Yes);
+    TMessageBoxes::QueueAnswer(TMsgResult::Ok);
+    QTest::mouseClick(Page->SendButton(), Qt::LeftButton);
+    Watch.stop();
+
+    ASSERT_TRUE(Pressed);
+    const qsizetype Sent = Sandbox->Messages().size();
+    EXPECT_GE(Sent, 2);
+    EXPECT_LT(Sent, 6);
+    EXPECT_EQ(Count(u"Sent = 1"_s), Sent);
+    EXPECT_EQ(Count(u"Sent = 0 AND SendError IS NULL AND SentDate IS NULL"_s), 6 - Sent);
+    const QStringList Texts = BoxTexts();
+    ASSERT_EQ(Texts.size(), 2);
+    EXPECT_TRUE(
+        Texts[1].startsWith(u"Рассылка успешно выполнена.\r\nОтправлено сообщений: %1, частей: %1."_s.arg(Sent)))
+        << Texts[1].toStdString();
+    EXPECT_FALSE(Session->Mailing().ProcessingMessages());
+    EXPECT_EQ(Page->SendButton()->text(), u"Разослать"_s);
     EXPECT_EQ(RunsEnded, 1);
 }
 
