@@ -7,6 +7,7 @@
 #include "core/Platform.h"
 #include "core/SettingsKeys.h"
 #include "runs/RunTexts.h"
+#include "sending/FileSending.h"
 #include "sending/Sender.h"
 #include "sending/SmsErrors.h"
 
@@ -158,37 +159,100 @@ void TFolderAutomation::Start()
 
 void TFolderAutomation::Tick()
 {
-    if (!FTimerEnabled)
+    const std::optional<TScan> Scanned = BeginTick();
+    if (!Scanned)
         return;
-    FTimerEnabled = false;
-    FStopEnabled = false;
-    const QString CopyTo = FState.FileAction() == SettingsKeys::FileActionMove ? FState.MoveToFolder() : QString();
+    std::exception_ptr Error;
     try {
-        FState.Sender().SendMessagesFromFiles(FState.FolderToMonitor(), CopyTo, true, SendDelay, SendRetryCount,
-                                              SendRetryDelay, SendError500Severity,
-                                              [this](const QString &Text) { WriteAutomationEvent(Text, true, true); });
-    } catch (const EFileActionError &E) {
-        WriteAutomationEvent(Translate("Сканер остановлен"), true, true);
-        FStatusText = Translate("Автоматизация закончена");
-        FState.Interaction().ShowError(ErrorText(E.Message()));
-        const TOnExit Restore([this] {
-            FinalizeSender();
-            Unlock();
-        });
-        RefreshBalance();
-        return;
+        Scan(*Scanned, [this](const QString &Text) { WriteAutomationEvent(Text, true, true); });
     } catch (...) {
-        FTimerEnabled = true;
-        FStopEnabled = true;
-        throw;
+        Error = std::current_exception();
     }
-    FTimerEnabled = true;
-    FStopEnabled = true;
+    EndTick(Error);
+}
+
+std::optional<TFolderAutomation::TScan> TFolderAutomation::BeginTick()
+{
+    if (!FTimerEnabled || FScanning)
+        return std::nullopt;
+    // No second scan until this one has ended. "Стоп" stays enabled: it ends the scan after the message in
+    // flight.
+    FTimerEnabled = false;
+    FScanning = true;
+    FStopRequested = false;
+    return TScan{FState.FolderToMonitor(),
+                 FState.FileAction() == SettingsKeys::FileActionMove ? FState.MoveToFolder() : QString()};
+}
+
+void TFolderAutomation::Scan(const TScan &Scan, const std::function<void(const QString &Text)> &Log)
+{
+    // "Переместить" is a copy and a deletion, "Удалить" a deletion only.
+    TFileSendingOptions Options;
+    Options.CopyFilesToDirName = Scan.CopyTo;
+    Options.DeleteFiles = true;
+    Options.SendDelay = SendDelay;
+    Options.SendRetryCount = SendRetryCount;
+    Options.SendRetryDelay = SendRetryDelay;
+    Options.SendError500Severity = SendError500Severity;
+    Options.OnWriteToLog = Log;
+    Options.StopRequested = [this] { return FStopRequested.load(); };
+    TFileSender(FState.Sender(), std::move(Options)).SendMessagesFromFiles({Scan.Folder});
+}
+
+void TFolderAutomation::EndTick(const std::exception_ptr &Error)
+{
+    if (!FScanning)
+        return;
+    FScanning = false;
+    if (Error) {
+        try {
+            std::rethrow_exception(Error);
+        } catch (const EFileActionError &E) {
+            EndWithFileActionError(E.Message());
+            return;
+        } catch (...) {
+            // The watching goes on (or stops as asked); the error goes to the caller.
+            if (FStopRequested)
+                CompleteStop();
+            else
+                FTimerEnabled = true;
+            throw;
+        }
+    }
+    if (FStopRequested)
+        CompleteStop();
+    else
+        FTimerEnabled = true;
+}
+
+void TFolderAutomation::EndWithFileActionError(const QString &Message)
+{
+    // The sending has logged the error already.
+    WriteAutomationEvent(Translate("Сканер остановлен"), true, true);
+    FStatusText = Translate("Автоматизация закончена");
+    FStopRequested = false;
+    FState.Interaction().ShowError(ErrorText(Message));
+    const TOnExit Restore([this] {
+        FinalizeSender();
+        Unlock();
+    });
+    RefreshBalance();
 }
 
 void TFolderAutomation::Stop()
 {
+    if (FScanning) {
+        FStopRequested = true;
+        FStopEnabled = false;
+        return;
+    }
+    CompleteStop();
+}
+
+void TFolderAutomation::CompleteStop()
+{
     FTimerEnabled = false;
+    FStopRequested = false;
     WriteAutomationEvent(Translate("Сканер остановлен") + u"."_s, true, true);
     FStatusText = Translate("Автоматизация остановлена");
     const TOnExit Restore([this] {
@@ -214,14 +278,26 @@ void TFolderAutomation::RefreshBalance()
     FState.UpdateBalanceDisplay();
 }
 
+QDateTime TFolderAutomation::Now() const
+{
+    return FState.Now();
+}
+
 void TFolderAutomation::WriteAutomationEvent(const QString &Text, bool ToList, bool ToFile)
 {
-    const QString Line = EventStamp(FState.Now()) + u": "_s + Text;
+    WriteAutomationEvent(Text, ToList, ToFile, FState.Now());
+}
+
+void TFolderAutomation::WriteAutomationEvent(const QString &Text, bool ToList, bool ToFile, const QDateTime &At)
+{
+    const QString Line = EventStamp(At) + u": "_s + Text;
     if (ToList) {
         while (FLogLines.size() >= MaxLogLines)
             FLogLines.removeFirst();
         FLogLines.append(Line);
-        if (FState.View().Repaint)
+        if (FEventObserver)
+            FEventObserver(Line);
+        else if (FState.View().Repaint)
             FState.View().Repaint();
     }
     if (ToFile && !FAutomatizationLogFileName.isEmpty()) {

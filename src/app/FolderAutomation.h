@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <optional>
 
 class TAppState;
 
@@ -9,11 +15,27 @@ class TAppState;
 // while it runs) hands the watched folder to the file-driven sending of the sender, which stays connected
 // for the whole run; processed files are deleted or moved. What happens goes to a list of the last 500
 // events and, when a log folder is set, to a log file opened and closed for every event.
+//
+// A tick is three steps so that the window can send on a worker thread and keep answering: BeginTick and
+// EndTick on the user-interface thread, Scan in between on the worker (TAutomationTicker does this); Tick
+// does all three on the calling thread. "Стоп" during a scan takes effect after the message in flight: the
+// scan ends there and EndTick completes the stop.
+//
+// Threads: user-interface thread, except Scan and Now (the worker of a scan). The event observer is called on
+// the user-interface thread.
 class TFolderAutomation
 {
 public:
     static constexpr int TimerIntervalMs = 1000;
     static constexpr int MaxLogLines = 500;
+
+    // What one scan works on, taken from the page when it begins.
+    struct TScan
+    {
+        QString Folder;
+        QString CopyTo; // the move-to folder for "Переместить", empty for "Удалить"
+    };
+    using TEventObserver = std::function<void(const QString &Line)>;
 
     explicit TFolderAutomation(TAppState &State);
 
@@ -29,12 +51,23 @@ public:
     // One tick of the timer: one scan of the watched folder. An error other than a failed file action
     // reaches the caller (the application's error dialog) with the watching going on.
     void Tick();
-    // "Стоп".
+    // The tick in its three steps. BeginTick: nothing (nullopt) while the timer is off or a scan runs;
+    // otherwise the timer is off until EndTick. Scan sends, Log receiving every event of the sending; it
+    // throws what the sending throws. EndTick takes what Scan threw (null for nothing), then goes on as
+    // Tick does, or completes a stop asked for meanwhile.
+    std::optional<TScan> BeginTick();
+    void Scan(const TScan &Scan, const std::function<void(const QString &Text)> &Log);
+    void EndTick(const std::exception_ptr &Error);
+    // "Стоп". During a scan it is asked for (the button is disabled) and done by EndTick.
     void Stop();
 
     // One event: into the list (the oldest line goes beyond MaxLogLines) and into the log file of the run.
-    // Errors of the log file are ignored.
+    // Errors of the log file are ignored. At is the moment of the event (now when not given).
     void WriteAutomationEvent(const QString &Text, bool ToList, bool ToFile);
+    void WriteAutomationEvent(const QString &Text, bool ToList, bool ToFile, const QDateTime &At);
+    // Told of every line added to the list, with its time stamp.
+    void SetEventObserver(TEventObserver Observer) { FEventObserver = std::move(Observer); }
+    QDateTime Now() const;
 
     // State of the page.
     bool TimerEnabled() const { return FTimerEnabled; }
@@ -46,6 +79,10 @@ public:
     const QString &StatusText() const { return FStatusText; } // the status bar's third panel
     const QStringList &LogLines() const { return FLogLines; }
     const QString &AutomatizationLogFileName() const { return FAutomatizationLogFileName; }
+    // From a successful start until the run has ended (the page is locked meanwhile).
+    bool Running() const { return !FSwitchTabsEnabled; }
+    bool Scanning() const { return FScanning; }
+    bool StopRequested() const { return FStopRequested.load(); }
 
     // Texts of the page.
     static QString StepTitle(); // "Автоматизация"
@@ -59,6 +96,8 @@ private:
     void RefreshBalance();
     void FinalizeSender();
     void LogError(const QString &Message);
+    void CompleteStop();
+    void EndWithFileActionError(const QString &Message);
 
     TAppState &FState;
     bool FTimerEnabled = false;
@@ -70,4 +109,8 @@ private:
     QString FStatusText;
     QStringList FLogLines;
     QString FAutomatizationLogFileName;
+    bool FScanning = false;
+    // Set on the user-interface thread, read by the sending on the worker between two messages.
+    std::atomic<bool> FStopRequested = false;
+    TEventObserver FEventObserver;
 };

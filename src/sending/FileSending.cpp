@@ -177,6 +177,11 @@ void TFileSender::Log(const QString &Text) const
         FOptions.OnWriteToLog(Text);
 }
 
+bool TFileSender::Stopping() const
+{
+    return FOptions.StopRequested && FOptions.StopRequested();
+}
+
 void TFileSender::Wait(int Seconds)
 {
     if (Seconds > 0 && FSleep)
@@ -187,6 +192,8 @@ void TFileSender::SendMessagesFromFiles(const QStringList &FilePaths)
 {
     const QList<TCollectedFile> Files = CollectInputFiles(FilePaths);
     for (const TCollectedFile &File : Files) {
+        if (Stopping())
+            return;
         const QString Name = Quoted(File.FileName);
         const QString Done = FormatText(Translate("Рассылка по файлу %s выполнена"), {Name}) + u'.';
         Log(FormatText(Translate("Выполняется рассылка сообщений по файлу %s"), {Name}) + u'.');
@@ -338,6 +345,8 @@ int TFileSender::SendOneByOne(TFileState &State, qsizetype From)
         return Result;
     };
     for (qsizetype I = From; I < Lines.size(); ++I) {
+        if (Stopping())
+            return Finish(int(Processed));
         const TInputLine Line = ParseInputLine(Lines.at(I));
         if (Line.Phone.isEmpty()) {
             Processed = I + 1;

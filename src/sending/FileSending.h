@@ -64,6 +64,10 @@ struct TFileSendingOptions
     int SendRetryDelay = 0; // seconds, inside the reconnect before a retry
     int SendError500Severity = 0;
     TWriteToLogEvent OnWriteToLog;
+    // Asked before each file and each message: true ends the run after the message in flight. The lines
+    // sent so far are dealt with as after any other early end (copied and/or cut as asked); the files not
+    // begun stay as they are. Called on the thread of the run.
+    std::function<bool()> StopRequested;
 };
 
 // Sends the messages of automation input files through a sender: one run of
@@ -96,6 +100,7 @@ private:
     void CopyProcessed(const TFileState &State, int Result);
     void DeleteProcessed(const TFileState &State, int Result);
     void Wait(int Seconds);
+    bool Stopping() const;
     void Log(const QString &Text) const;
 
     TSender &FSender;

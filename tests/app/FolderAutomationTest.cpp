@@ -1,9 +1,14 @@
+#include "app/AutomationTicker.h"
 #include "core/SettingsKeys.h"
 #include "tests/app/AppFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringDecoder>
+#include <QThread>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -37,6 +42,20 @@ QStringList WithoutStamps(const QStringList &Lines)
     return Result;
 }
 
+// Lets the thread's events run until Done holds or TimeoutMs passed; true when it holds.
+bool WaitFor(const std::function<bool()> &Done, int TimeoutMs = 10000)
+{
+    QElapsedTimer Waited;
+    Waited.start();
+    while (!Done()) {
+        if (Waited.elapsed() > TimeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
 } // namespace
 
 class FolderAutomationTest : public AppTest
@@ -59,12 +78,28 @@ protected:
 
     TFolderAutomation &Automation() { return State->Automation(); }
 
-    void WriteInput(const QString &Name, const QByteArray &Content)
+    // Minutes: the files are taken oldest first.
+    void WriteInput(const QString &Name, const QByteArray &Content, int MinutesAgo = 10)
     {
         QFile File(QDir(In).filePath(Name));
         ASSERT_TRUE(File.open(QIODevice::WriteOnly));
         File.write(Content);
+        ASSERT_TRUE(File.setFileTime(QDateTime::currentDateTime().addSecs(-60 * MinutesAgo),
+                                     QFileDevice::FileModificationTime));
     }
+
+    // The answer to each of the next Count messages takes DelayMs.
+    void SlowMessages(int DelayMs, int Count)
+    {
+        TSandboxFault Slow;
+        Slow.Kind = TSandboxFault::TKind::Delay;
+        Slow.DelayMs = DelayMs;
+        Slow.Operation = u"SendRoubleMessage"_s;
+        Slow.Count = Count;
+        Sandbox->InjectFault(Slow);
+    }
+
+    bool ListHas(const QString &Event) const { return WithoutStamps(State->Automation().LogLines()).contains(Event); }
 
     QString In;
     QString Moved;
@@ -244,4 +279,106 @@ TEST_F(FolderAutomationTest, StartNeedsTheFolderAndALogin)
     EXPECT_FALSE(Automation().TimerEnabled());
     EXPECT_TRUE(Automation().SwitchTabsEnabled());
     EXPECT_TRUE(Automation().LogLines().isEmpty());
+}
+
+// The ticker sends on a worker: while the gateway takes its time over a message, the thread of the caller
+// goes on handling its events, and a tick that comes meanwhile starts no second scan.
+TEST_F(FolderAutomationTest, TickerSendsOnAWorkerWhileTheCallerAnswers)
+{
+    Sandbox->SetPacketsEnabled(DemoUser(), false);
+    WriteInput(u"a.txt"_s, "+79001234567;Первое\r\n+79001234568;Второе\r\n");
+    SlowMessages(400, 2);
+    TAutomationTicker Ticker(Automation());
+    int Changes = 0;
+    Ticker.SetChangedHandler([&] { ++Changes; });
+    Ticker.Start();
+    ASSERT_TRUE(Ticker.Running());
+    EXPECT_TRUE(Ticker.Timer().isActive());
+    EXPECT_EQ(Ticker.Timer().interval(), 1000);
+
+    Ticker.Tick();
+    ASSERT_TRUE(Ticker.Scanning());
+    EXPECT_FALSE(Ticker.Timer().isActive());
+    EXPECT_TRUE(Automation().StopEnabled()); // "Стоп" can end the scan
+    bool AnsweredDuringTheScan = false;
+    QTimer::singleShot(50, [&] {
+        AnsweredDuringTheScan = Ticker.Scanning() && Sandbox->Messages().size() < 2;
+        Ticker.Tick(); // ignored: a scan runs
+    });
+    ASSERT_TRUE(WaitFor([&] { return !Ticker.Scanning(); }, 10000));
+    EXPECT_TRUE(AnsweredDuringTheScan);
+    EXPECT_EQ(Sandbox->Messages().size(), 2);
+    EXPECT_TRUE(FilesIn(In).isEmpty());
+    EXPECT_EQ(WithoutStamps(Automation().LogLines())
+                  .count(u"Выполняется рассылка сообщений по файлу \"" + In + u"/a.txt\"."_s),
+              1);
+    // The events reached the list in their order, and the log file line by line.
+    const QStringList Events = WithoutStamps(Automation().LogLines());
+    EXPECT_LT(Events.indexOf(u"+79001234567: Сообщение отправлено успешно."_s),
+              Events.indexOf(u"+79001234568: Сообщение отправлено успешно."_s));
+    EXPECT_EQ(WithoutStamps(FileLines(Automation().AutomatizationLogFileName())), Events);
+    EXPECT_TRUE(Ticker.Timer().isActive()); // the next tick in a second
+    EXPECT_TRUE(Automation().TimerEnabled());
+    EXPECT_GE(Changes, 3);
+
+    Ticker.Stop();
+    EXPECT_FALSE(Ticker.Running());
+    EXPECT_FALSE(Ticker.Timer().isActive());
+}
+
+// "Стоп" during a scan: the message in flight is sent, then the scan ends; the rest of the file and the
+// files not begun stay, and the stop is completed (logged, balance read, sender finalised, page unlocked).
+TEST_F(FolderAutomationTest, StopDuringAScanEndsAfterTheMessageInFlight)
+{
+    Sandbox->SetPacketsEnabled(DemoUser(), false);
+    WriteInput(u"a.txt"_s, "+79001234561;Один\r\n+79001234562;Два\r\n+79001234563;Три\r\n", 20);
+    WriteInput(u"b.txt"_s, "+79001234564;Четыре\r\n", 10);
+    SlowMessages(300, 1);
+    TAutomationTicker Ticker(Automation());
+    Ticker.Start();
+    Ticker.Tick();
+    ASSERT_TRUE(WaitFor([&] { return ListHas(u"Отправляется сообщение на номер +79001234561"_s); }, 5000));
+    Ticker.Stop();
+    EXPECT_TRUE(Ticker.Running()); // until the message in flight is done
+    EXPECT_FALSE(Automation().StopEnabled());
+    ASSERT_TRUE(WaitFor([&] { return !Ticker.Running(); }, 10000));
+
+    ASSERT_EQ(Sandbox->Messages().size(), 1);
+    EXPECT_EQ(Sandbox->Messages()[0].Text, u"Один");
+    EXPECT_EQ(FilesIn(In), QStringList({u"a.txt"_s, u"b.txt"_s}));
+    EXPECT_EQ(FileLines(In + u"/a.txt"_s), QStringList({u"+79001234562;Два"_s, u"+79001234563;Три"_s}));
+    EXPECT_EQ(FileLines(In + u"/b.txt"_s), QStringList({u"+79001234564;Четыре"_s}));
+    EXPECT_EQ(WithoutStamps(Automation().LogLines()).back(), u"Сканер остановлен.");
+    EXPECT_EQ(Automation().StatusText(), u"Автоматизация остановлена");
+    EXPECT_EQ(Sender->SenderType(), TSenderType::stUnknown);
+    EXPECT_TRUE(Automation().SwitchTabsEnabled());
+    EXPECT_TRUE(Automation().StartEnabled());
+    EXPECT_FALSE(Automation().StopEnabled());
+    EXPECT_FALSE(Ticker.Timer().isActive());
+    EXPECT_EQ(WithoutStamps(FileLines(Automation().AutomatizationLogFileName())),
+              WithoutStamps(Automation().LogLines()));
+}
+
+// A ticker that goes while a scan runs (a window destroyed in the middle): it stops after the message in
+// flight, every event reaches the list and the log file, and the sender is finalised.
+TEST_F(FolderAutomationTest, TickerGoingDuringAScanLosesNoEvent)
+{
+    Sandbox->SetPacketsEnabled(DemoUser(), false);
+    WriteInput(u"a.txt"_s, "+79001234561;Один\r\n+79001234562;Два\r\n");
+    SlowMessages(300, 1);
+    {
+        TAutomationTicker Ticker(Automation());
+        Ticker.Start();
+        Ticker.Tick();
+        ASSERT_TRUE(WaitFor([&] { return ListHas(u"Отправляется сообщение на номер +79001234561"_s); }, 5000));
+    }
+    EXPECT_EQ(Sandbox->Messages().size(), 1);
+    EXPECT_FALSE(Automation().Running());
+    EXPECT_FALSE(Automation().Scanning());
+    EXPECT_EQ(Sender->SenderType(), TSenderType::stUnknown);
+    const QStringList Events = WithoutStamps(Automation().LogLines());
+    EXPECT_TRUE(Events.contains(u"+79001234561: Сообщение отправлено успешно."_s));
+    EXPECT_EQ(Events.back(), u"Сканер остановлен.");
+    EXPECT_EQ(WithoutStamps(FileLines(Automation().AutomatizationLogFileName())), Events);
+    EXPECT_EQ(FileLines(In + u"/a.txt"_s), QStringList({u"+79001234562;Два"_s}));
 }

@@ -1,0 +1,114 @@
+#include "app/AutomationTicker.h"
+
+#include "app/FolderAutomation.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QMetaObject>
+#include <QThread>
+
+TAutomationTicker::TAutomationTicker(TFolderAutomation &Automation, QObject *Parent)
+    : QObject(Parent)
+    , FAutomation(Automation)
+{
+    FTimer.setSingleShot(true);
+    FTimer.setInterval(TFolderAutomation::TimerIntervalMs);
+    connect(&FTimer, &QTimer::timeout, this, [this] { Tick(); });
+}
+
+TAutomationTicker::~TAutomationTicker()
+{
+    FTimer.stop();
+    if (!Scanning())
+        return;
+    // The last resort: the scan sends nothing to the user-interface thread, so waiting for it here cannot
+    // lock both. Its queued events and its end are delivered here, so that no event is lost and the stop
+    // finalises the sender; the handlers belong to a window that is going.
+    FChanged = nullptr;
+    FError = nullptr;
+    FAutomation.Stop();
+    if (FWorker != nullptr)
+        FWorker->wait();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+bool TAutomationTicker::Running() const
+{
+    return FAutomation.Running();
+}
+
+bool TAutomationTicker::Scanning() const
+{
+    return FAutomation.Scanning();
+}
+
+void TAutomationTicker::Changed()
+{
+    if (FChanged)
+        FChanged();
+}
+
+void TAutomationTicker::Start()
+{
+    if (Running())
+        return;
+    try {
+        FAutomation.Start();
+    } catch (...) {
+        Changed();
+        throw;
+    }
+    if (FAutomation.TimerEnabled())
+        FTimer.start();
+    Changed();
+}
+
+void TAutomationTicker::Stop()
+{
+    FTimer.stop();
+    FAutomation.Stop();
+    Changed();
+}
+
+void TAutomationTicker::Tick()
+{
+    const std::optional<TFolderAutomation::TScan> Scan = FAutomation.BeginTick();
+    if (!Scan)
+        return;
+    FTimer.stop();
+    // Every event and then the end are queued to this object in the worker's order, so the end is handled
+    // after the last event, and nothing is handled once this object is gone.
+    FWorker = QThread::create([this, Scan = *Scan] {
+        std::exception_ptr Error;
+        try {
+            FAutomation.Scan(Scan, [this](const QString &Text) {
+                const QDateTime At = FAutomation.Now();
+                QMetaObject::invokeMethod(
+                    this, [this, Text, At] { FAutomation.WriteAutomationEvent(Text, true, true, At); },
+                    Qt::QueuedConnection);
+            });
+        } catch (...) {
+            Error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, Error] { ScanEnded(Error); }, Qt::QueuedConnection);
+    });
+    connect(FWorker, &QThread::finished, FWorker, &QObject::deleteLater);
+    FWorker->start();
+    Changed();
+}
+
+void TAutomationTicker::ScanEnded(const std::exception_ptr &Error)
+{
+    std::exception_ptr Unhandled;
+    try {
+        FAutomation.EndTick(Error);
+    } catch (...) {
+        Unhandled = std::current_exception();
+    }
+    if (FAutomation.TimerEnabled())
+        FTimer.start();
+    Changed();
+    if (Unhandled && FError)
+        FError(Unhandled);
+}
