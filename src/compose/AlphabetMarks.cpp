@@ -4,6 +4,8 @@
 #include "core/Platform.h"
 #include "core/StringUtils.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 TAlphabetMarks::TKind TAlphabetMarks::KindOf(char32_t Character)
@@ -62,12 +64,31 @@ TAlphabetMarks::TCost TAlphabetMarks::CostOf(const QString &Text, const QString 
     return Cost;
 }
 
+TAlphabetMarks::TMarkStyle TAlphabetMarks::MarkStyleOf(const QString &Text)
+{
+    return Marks(Text).size() > FewCharacters ? TMarkStyle::Light : TMarkStyle::Strong;
+}
+
 QString TAlphabetMarks::AlphabetText(const QString &Text)
 {
-    return IsUnicodeText(Text) ? Translate("Юникод (70 символов в СМС)") : Translate("GSM (160 символов в СМС)");
+    if (!IsUnicodeText(Text))
+        return Translate("GSM (160 символов в СМС)");
+    const QList<TMark> Found = Marks(Text);
+    if (Found.size() <= FewCharacters)
+        return Translate("Юникод (70 символов в СМС)");
+    const bool Letters = std::any_of(Found.begin(), Found.end(), [&Text](const TMark &Mark) {
+        return QChar::isLetter(QStringView(Text).mid(Mark.Start, Mark.Length).toUcs4().value(0));
+    });
+    return Letters ? Translate("Юникод (70 символов в СМС): текст набран не латиницей")
+                   : Translate("Юникод (70 символов в СМС): в тексте много символов вне алфавита GSM");
 }
 
 QString TAlphabetMarks::ToolTip(const QString &Text, const QString &Character)
+{
+    return ToolTip(Text, Character, TGroupPrice{});
+}
+
+QString TAlphabetMarks::ToolTip(const QString &Text, const QString &Character, const TGroupPrice &Price)
 {
     if (Character.isEmpty())
         return {};
@@ -82,7 +103,19 @@ QString TAlphabetMarks::ToolTip(const QString &Text, const QString &Character)
                                                     "передается в Юникоде, 70 символов в СМС вместо 160."),
                                           {Shown, CodeText});
     const TCost Cost = CostOf(Text, Character);
-    return What + u'\n' +
-           FormatText(Translate("Частей в сообщении: с этим символом %s, без него %s."),
-                      {QString::number(Cost.PartsWith), QString::number(Cost.PartsWithout)});
+    QString Result = What + u'\n' +
+                     FormatText(Translate("Частей в сообщении: с этим символом %s, без него %s."),
+                                {QString::number(Cost.PartsWith), QString::number(Cost.PartsWithout)});
+    if (Price.PartPrice >= Currency() && Price.Contacts > 0) {
+        const QStringList Values{QString::number(Price.Contacts),
+                                 (Price.PartPrice * (Price.Contacts * Cost.PartsWith)).ToMoneyText(),
+                                 (Price.PartPrice * (Price.Contacts * Cost.PartsWithout)).ToMoneyText()};
+        Result += u'\n' + (Price.AtLeast ? FormatText(Translate("Рассылка по группе (контактов: %s): с этим символом "
+                                                                "не менее %s руб., без него не менее %s руб."),
+                                                      Values)
+                                         : FormatText(Translate("Рассылка по группе (контактов: %s): с этим символом "
+                                                                "%s руб., без него %s руб."),
+                                                      Values));
+    }
+    return Result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Currency.h"
+
 #include <QList>
 #include <QString>
 
@@ -39,6 +41,26 @@ public:
         bool UnicodeWithout = false;
     };
 
+    // How the editor marks the characters. Strong: a few stray characters put the text into UCS-2, and each
+    // one is worth a look. Light: more than FewCharacters would have to go (a text written in Cyrillic), so
+    // the marks only underline them and the alphabet line says why the text is Unicode.
+    enum class TMarkStyle
+    {
+        Strong,
+        Light
+    };
+    static constexpr qsizetype FewCharacters = 10;
+
+    // The price of a mailing of the current group, for the tooltip: the contacts it goes to and the price of
+    // one SMS part (the account's tariff; below 0 when not known). AtLeast: the template has placeholders,
+    // so each message is at least as long as the text counted.
+    struct TGroupPrice
+    {
+        qint64 Contacts = 0;
+        Currency PartPrice = Currency::NotAvailable();
+        bool AtLeast = false;
+    };
+
     // The kind of the character (one code point).
     static TKind KindOf(char32_t Character);
     // The characters of Text that are not of the basic alphabet, one mark per character, in order.
@@ -48,8 +70,14 @@ public:
     static TCost CostOf(const QString &Text, const QString &Character);
     // True when Text (normalised) goes in UCS-2.
     static bool IsUnicodeText(const QString &Text);
-    // The alphabet of Text for the counter line: "GSM (160 символов в СМС)" or "Юникод (70 символов в СМС)".
+    // The style of the marks of Text: Light when more than FewCharacters of its characters are marked.
+    static TMarkStyle MarkStyleOf(const QString &Text);
+    // The alphabet of Text for the counter line: "GSM (160 символов в СМС)" or "Юникод (70 символов в СМС)";
+    // for a text whose marks are light, the Unicode form says that its letters (or its many characters
+    // outside the GSM alphabet) are the reason.
     static QString AlphabetText(const QString &Text);
-    // The tooltip of a marked character: what it is and the parts of Text with and without it.
+    // The tooltip of a marked character: what it is, the parts of Text with and without it and, when the
+    // price of a part and the contacts are known, what a mailing of the group costs with and without it.
+    static QString ToolTip(const QString &Text, const QString &Character, const TGroupPrice &Price);
     static QString ToolTip(const QString &Text, const QString &Character);
 };
