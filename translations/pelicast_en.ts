@@ -275,47 +275,47 @@ Top up your balance and run the mailing.</translation>
 The password and its confirmation must be the same.</translation>
     </message>
     <message>
-        <location filename="../src/app/FolderAutomation.cpp" line="51"/>
+        <location filename="../src/app/FolderAutomation.cpp" line="52"/>
         <source>Автоматизация</source>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../src/app/FolderAutomation.cpp" line="56"/>
+        <location filename="../src/app/FolderAutomation.cpp" line="57"/>
         <source>Сделайте необходимые настройки и нажмите кнопку &quot;Старт&quot;.</source>
         <translation>Make the necessary settings and click &quot;Start&quot;.</translation>
     </message>
     <message>
-        <location filename="../src/app/FolderAutomation.cpp" line="57"/>
+        <location filename="../src/app/FolderAutomation.cpp" line="58"/>
         <source>Подробности смотрите в справке.</source>
         <translation>See Help for details.</translation>
     </message>
     <message>
-        <location filename="../src/app/FolderAutomation.cpp" line="62"/>
+        <location filename="../src/app/FolderAutomation.cpp" line="63"/>
         <source>Что сейчас происходит (последние 500 событий):</source>
         <translation>What is happening now (last 500 events):</translation>
     </message>
     <message>
-        <location filename="../src/app/FolderAutomation.cpp" line="139"/>
+        <location filename="../src/app/FolderAutomation.cpp" line="140"/>
         <source>Автоматизация закончена</source>
         <translation>Automation finished</translation>
     </message>
     <message>
-        <location filename="../src/app/FolderAutomation.cpp" line="154"/>
+        <location filename="../src/app/FolderAutomation.cpp" line="155"/>
         <source>Сканер запущен</source>
         <translation>Scanner started</translation>
     </message>
     <message>
-        <location filename="../src/app/FolderAutomation.cpp" line="155"/>
+        <location filename="../src/app/FolderAutomation.cpp" line="156"/>
         <source>Автоматизация запущена</source>
         <translation>Automation started</translation>
     </message>
     <message>
-        <location filename="../src/app/FolderAutomation.cpp" line="171"/>
+        <location filename="../src/app/FolderAutomation.cpp" line="231"/>
         <source>Сканер остановлен</source>
         <translation>Scanner stopped</translation>
     </message>
     <message>
-        <location filename="../src/app/FolderAutomation.cpp" line="193"/>
+        <location filename="../src/app/FolderAutomation.cpp" line="257"/>
         <source>Автоматизация остановлена</source>
         <translation>Automation stopped</translation>
     </message>
@@ -360,6 +360,61 @@ An address can contain up to 11 Latin characters (except ~&quot;'`^#{}[]|\ and a
         <location filename="../src/app/GatewayLogin.cpp" line="313"/>
         <source>Адрес &quot;%s&quot; отправлен модератору для проверки. Когда он будет добавлен или отклонен, вы получите письмо по электронной почте.</source>
         <translation>The address &quot;%s&quot; has been sent to a moderator for review. You will receive an e-mail when it is added or rejected.</translation>
+    </message>
+    <message>
+        <location filename="../src/app/ImportActions.cpp" line="39"/>
+        <source>Импорт контактов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/app/ImportActions.cpp" line="44"/>
+        <source>Импорт списка контактов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/app/ImportActions.cpp" line="44"/>
+        <source>Импорт черного списка контактов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/app/ImportActions.cpp" line="50"/>
+        <source>Выберите CSV файл или файл Excel для импорта.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/app/ImportActions.cpp" line="51"/>
+        <source>Если первая строка файла содержит названия колонок, отметьте соответствующий флажок. Затем выберите колонки с телефоном и причиной (если есть).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/app/ImportActions.cpp" line="54"/>
+        <source>Если первая строка файла содержит названия колонок, отметьте соответствующий флажок. Затем выберите колонки с телефоном и датой рождения (если есть).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/app/ImportActions.cpp" line="61"/>
+        <source>Импорт данных</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/app/ImportActions.cpp" line="66"/>
+        <source>Все поддерживаемые файлы</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/app/ImportActions.cpp" line="67"/>
+        <source>CSV файлы</source>
+        <translation>CSV files</translation>
+    </message>
+    <message>
+        <location filename="../src/app/ImportActions.cpp" line="67"/>
+        <source>Файлы Excel</source>
+        <translation>Excel files</translation>
+    </message>
+    <message>
+        <location filename="../src/app/ImportActions.cpp" line="251"/>
+        <source>Импорт контактов из файла...</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../src/app/OperatorEnvironment.cpp" line="55"/>
@@ -462,34 +517,54 @@ An address can contain up to 11 Latin characters (except ~&quot;'`^#{}[]|\ and a
         <translation>If everything is correct, click &quot;Send out&quot; to start the mailing.</translation>
     </message>
     <message>
-        <location filename="../src/compose/AlphabetMarks.cpp" line="67"/>
+        <location filename="../src/compose/AlphabetMarks.cpp" line="75"/>
         <source>GSM (160 символов в СМС)</source>
         <translation>GSM (160 characters per SMS)</translation>
     </message>
     <message>
-        <location filename="../src/compose/AlphabetMarks.cpp" line="67"/>
+        <location filename="../src/compose/AlphabetMarks.cpp" line="78"/>
         <source>Юникод (70 символов в СМС)</source>
         <translation>Unicode (70 characters per SMS)</translation>
     </message>
     <message>
-        <location filename="../src/compose/AlphabetMarks.cpp" line="76"/>
+        <location filename="../src/compose/AlphabetMarks.cpp" line="82"/>
+        <source>Юникод (70 символов в СМС): текст набран не латиницей</source>
+        <translation>Unicode (70 characters per SMS): the text is not in Latin letters</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/AlphabetMarks.cpp" line="83"/>
+        <source>Юникод (70 символов в СМС): в тексте много символов вне алфавита GSM</source>
+        <translation>Unicode (70 characters per SMS): many characters of the text are outside the GSM alphabet</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/AlphabetMarks.cpp" line="97"/>
         <source>перевод страницы</source>
         <translation>form feed</translation>
     </message>
     <message>
-        <location filename="../src/compose/AlphabetMarks.cpp" line="78"/>
+        <location filename="../src/compose/AlphabetMarks.cpp" line="99"/>
         <source>«%s» (%s) — символ расширенной таблицы GSM: занимает два знака, и оператор считает такое СМС по правилу Юникода.</source>
         <translation>“%s” (%s) is a character of the GSM extension table: it takes two places, and the operator counts such an SMS by the Unicode rule.</translation>
     </message>
     <message>
-        <location filename="../src/compose/AlphabetMarks.cpp" line="81"/>
+        <location filename="../src/compose/AlphabetMarks.cpp" line="102"/>
         <source>«%s» (%s) — символ вне алфавита GSM: все сообщение передается в Юникоде, 70 символов в СМС вместо 160.</source>
         <translation>“%s” (%s) is outside the GSM alphabet: the whole message goes in Unicode, 70 characters per SMS instead of 160.</translation>
     </message>
     <message>
-        <location filename="../src/compose/AlphabetMarks.cpp" line="86"/>
+        <location filename="../src/compose/AlphabetMarks.cpp" line="107"/>
         <source>Частей в сообщении: с этим символом %s, без него %s.</source>
         <translation>Parts of the message: %s with this character, %s without it.</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/AlphabetMarks.cpp" line="113"/>
+        <source>Рассылка по группе (контактов: %s): с этим символом не менее %s руб., без него не менее %s руб.</source>
+        <translation>Mailing of the group (contacts: %s): at least %s RUB with this character, at least %s RUB without it.</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/AlphabetMarks.cpp" line="116"/>
+        <source>Рассылка по группе (контактов: %s): с этим символом %s руб., без него %s руб.</source>
+        <translation>Mailing of the group (contacts: %s): %s RUB with this character, %s RUB without it.</translation>
     </message>
     <message>
         <location filename="../src/compose/MessageComposer.cpp" line="65"/>
@@ -872,97 +947,97 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
         <translation>The status update is paused.</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="191"/>
+        <location filename="../src/sending/FileSending.cpp" line="198"/>
         <source>Рассылка по файлу %s выполнена</source>
         <translation>Mailing from file %s completed</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="192"/>
+        <location filename="../src/sending/FileSending.cpp" line="199"/>
         <source>Выполняется рассылка сообщений по файлу %s</source>
         <translation>Sending messages from file %s</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="220"/>
+        <location filename="../src/sending/FileSending.cpp" line="227"/>
         <source>Файл %s еще записывается другой программой и будет обработан позже</source>
         <translation>File %s is still being written by another program and will be processed later</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="223"/>
+        <location filename="../src/sending/FileSending.cpp" line="230"/>
         <source>Невозможно загрузить файл %s</source>
         <translation>Cannot load file %s</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="240"/>
+        <location filename="../src/sending/FileSending.cpp" line="247"/>
         <source>Файл %s обрабатывается другой копией программы и будет обработан позже</source>
         <translation>File %s is being processed by another copy of the program and will be processed later</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="246"/>
+        <location filename="../src/sending/FileSending.cpp" line="253"/>
         <source>Невозможно записать журнал рассылки %s</source>
         <translation>Cannot write mailing journal %s</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="255"/>
+        <location filename="../src/sending/FileSending.cpp" line="262"/>
         <source>Строка 1 файла %s уже обработана ранее</source>
         <translation>Line 1 of file %s has already been processed</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="257"/>
+        <location filename="../src/sending/FileSending.cpp" line="264"/>
         <source>Строки 1–%s файла %s уже обработаны ранее</source>
         <translation>Lines 1–%s of file %s have already been processed</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="270"/>
+        <location filename="../src/sending/FileSending.cpp" line="277"/>
         <source>Формируется пакет сообщений</source>
         <translation>Building the message packet</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="292"/>
+        <location filename="../src/sending/FileSending.cpp" line="299"/>
         <source>Невозможно записать файл пакета</source>
         <translation>Cannot write the packet file</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="293"/>
+        <location filename="../src/sending/FileSending.cpp" line="300"/>
         <source>Передается пакет сообщений</source>
         <translation>Transferring the message packet</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="298"/>
+        <location filename="../src/sending/FileSending.cpp" line="305"/>
         <source>Пакет сообщений передан успешно</source>
         <translation>Message packet transferred successfully</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="301"/>
+        <location filename="../src/sending/FileSending.cpp" line="308"/>
         <source>Сообщение не отправлено</source>
         <translation>Message not sent</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="304"/>
+        <location filename="../src/sending/FileSending.cpp" line="311"/>
         <source>Не отправлено сообщений из файла: %s</source>
         <translation>Messages of the file not sent: %s</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="311"/>
+        <location filename="../src/sending/FileSending.cpp" line="318"/>
         <source>Отправляем сообщения по одному</source>
         <translation>Sending messages one by one</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="311"/>
+        <location filename="../src/sending/FileSending.cpp" line="318"/>
         <source>Пакет сообщений не передан</source>
         <translation>Message packet not transferred</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="346"/>
+        <location filename="../src/sending/FileSending.cpp" line="355"/>
         <source>Отправляется сообщение на номер</source>
         <translation>Sending a message to number</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="366"/>
+        <location filename="../src/sending/FileSending.cpp" line="375"/>
         <source>пробуем еще раз</source>
         <translation>retrying</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="385"/>
+        <location filename="../src/sending/FileSending.cpp" line="394"/>
         <source>Сообщение отправлено успешно</source>
         <translation>Message sent successfully</translation>
     </message>
@@ -1560,104 +1635,229 @@ Check whether the quote on that line is closed.</translation>
         <translation>Sandbox: confirmation code — %1</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="95"/>
+        <location filename="../src/ui/AutomationPage.cpp" line="45"/>
+        <source>Выбрать папку</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AutomationPage.cpp" line="53"/>
+        <source>Следить за папкой:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AutomationPage.cpp" line="55"/>
+        <source>После рассылки:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AutomationPage.cpp" line="57"/>
+        <source>Переместить файл в другую папку</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AutomationPage.cpp" line="57"/>
+        <source>Удалить файл</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AutomationPage.cpp" line="61"/>
+        <source>Перемещать файлы в папку:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AutomationPage.cpp" line="63"/>
+        <source>Сохранять лог-файл в папку:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AutomationPage.cpp" line="68"/>
+        <source>Старт</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AutomationPage.cpp" line="69"/>
+        <source>Стоп</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AutomationPage.cpp" line="70"/>
+        <source>Отправлять сообщения из файлов папки каждую секунду</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AutomationPage.cpp" line="71"/>
+        <source>Остановить после сообщения, которое отправляется сейчас</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="86"/>
         <source>Добавить</source>
         <translation>Add</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="96"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="87"/>
         <source>Добавить контакт (Insert)</source>
         <translation>Add a contact (Insert)</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="105"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="96"/>
         <source>Удалить</source>
         <translation>Delete</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="106"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="97"/>
         <source>Удалить контакт (Delete)</source>
         <translation>Delete the contact (Delete)</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="117"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="108"/>
         <source>Фильтр...</source>
         <translation>Filter...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="124"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="115"/>
         <source>Колонки...</source>
         <translation>Columns...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="135"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="118"/>
+        <source>Чистка...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="119"/>
+        <source>Привести номера телефонов группы к международному виду</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="122"/>
+        <source>Импорт...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="123"/>
+        <source>Импортировать контакты из файла CSV или Excel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="134"/>
         <source>Экспорт...</source>
         <translation>Export...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="142"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="141"/>
         <source>Шифрование...</source>
         <translation>Encryption...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="146"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="145"/>
         <source>Обновить статус</source>
         <translation>Update status</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="147"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="146"/>
         <source>Узнать, какие сообщения доставлены</source>
         <translation>Find out which messages were delivered</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="396"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="395"/>
         <source>Задать фильтр...</source>
         <translation>Set filter...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="398"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="397"/>
         <source>Отключить фильтр</source>
         <translation>Turn filter off</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="416"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="415"/>
         <source>Список фильтров:</source>
         <translation>Saved filters:</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="478"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="477"/>
         <source>Экспорт данных</source>
         <translation>Export data</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="500"/>
-        <source>CSV файлы</source>
-        <translation>CSV files</translation>
-    </message>
-    <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="517"/>
-        <source>Файлы Excel</source>
-        <translation>Excel files</translation>
-    </message>
-    <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="584"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="610"/>
         <source>Отправить СМС...</source>
-        <translation type="unfinished"></translation>
+        <translation>Send SMS...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="585"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="611"/>
         <source>Добавить в черный список</source>
         <translation>Add to black list</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="614"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="640"/>
         <source>Добавить группу...</source>
         <translation>Add group...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ContactsPage.cpp" line="615"/>
+        <location filename="../src/ui/ContactsPage.cpp" line="641"/>
         <source>Переименовать...</source>
         <translation>Rename...</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="26"/>
+        <source>Действия при чистке номеров</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="27"/>
+        <source>Задайте действия при чистке номеров и определите правила перевода городских номеров в федеральные.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="32"/>
+        <source>Удалить н&amp;еправильные символы из номеров</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="35"/>
+        <source>Заменить &amp;8 в начале номеров на телефонный код страны</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="44"/>
+        <source>Перевод городских номеров в федеральные</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="46"/>
+        <source>&amp;Заменить в начале коротких номеров</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="53"/>
+        <source>&amp;Добавить...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="54"/>
+        <source>&amp;Изменить...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="55"/>
+        <source>&amp;Удалить</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="56"/>
+        <source>В&amp;верх</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="57"/>
+        <source>В&amp;низ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="69"/>
+        <source>Удалить ду&amp;блирующиеся номера, если такие появятся при чистке</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../src/ui/DbPasswordDialog.cpp" line="16"/>
@@ -1811,112 +2011,182 @@ Do you really want to create a new database?</translation>
         <translation>Help</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="61"/>
+        <location filename="../src/ui/ImportDialog.cpp" line="38"/>
+        <source>Файл:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ImportDialog.cpp" line="42"/>
+        <source>Выбрать...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ImportDialog.cpp" line="59"/>
+        <source>Отметьте, если первая строка содержит названия колонок:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ImportDialog.cpp" line="62"/>
+        <source>Колонка с номером телефона:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ImportDialog.cpp" line="69"/>
+        <source>Заменить 8 в начале номеров на телефонный код страны:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ImportDialog.cpp" line="70"/>
+        <source>Колонка с датой рождения:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ImportDialog.cpp" line="74"/>
+        <source>Колонка с причиной:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ImportDialog.cpp" line="79"/>
+        <source>Добавить импортированные контакты к существующим:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ImportDialog.cpp" line="81"/>
+        <source>Не удалять дублирующиеся номера:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MailingPage.cpp" line="50"/>
         <source>Итоги рассылки:</source>
         <translation>Mailing outcome:</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="64"/>
+        <location filename="../src/ui/MailingPage.cpp" line="53"/>
         <source>Итоги рассылки по контактам группы; доставку узнает &quot;Обновить статус&quot;</source>
         <translation>The mailing's outcome over the group's contacts; &quot;Update status&quot; finds out the delivery</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="72"/>
+        <location filename="../src/ui/MailingPage.cpp" line="61"/>
         <source>Разослать</source>
         <translation>Send out</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="74"/>
+        <location filename="../src/ui/MailingPage.cpp" line="63"/>
         <source>Запланировать...</source>
         <translation>Schedule...</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="75"/>
+        <location filename="../src/ui/MailingPage.cpp" line="64"/>
         <source>Начать рассылку в заданное время</source>
         <translation>Start the mailing at a chosen time</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="76"/>
-        <source>Отправить тестовое СМС</source>
-        <translation>Send a test SMS</translation>
-    </message>
-    <message>
-        <location filename="../src/ui/MailingPage.cpp" line="77"/>
-        <source>Отправить одно СМС на любой номер; в группе ничего не меняется</source>
-        <translation>Send one SMS to any number; nothing in the group changes</translation>
-    </message>
-    <message>
-        <location filename="../src/ui/MailingPage.cpp" line="93"/>
+        <location filename="../src/ui/MailingPage.cpp" line="79"/>
         <source>Телефон и сообщение</source>
         <translation>Phone and message</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="93"/>
+        <location filename="../src/ui/MailingPage.cpp" line="79"/>
         <source>Частей</source>
         <translation>Parts</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="94"/>
+        <location filename="../src/ui/MailingPage.cpp" line="80"/>
         <source>Сколько СМС займет сообщение</source>
         <translation>How many SMS the message takes</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="104"/>
+        <location filename="../src/ui/MailingPage.cpp" line="90"/>
         <source>&lt;&lt; Первые</source>
         <translation>&lt;&lt; First</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="105"/>
+        <location filename="../src/ui/MailingPage.cpp" line="91"/>
         <source>&lt; Предыдущие</source>
         <translation>&lt; Previous</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="106"/>
+        <location filename="../src/ui/MailingPage.cpp" line="92"/>
         <source>Следующие &gt;</source>
         <translation>Next &gt;</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="107"/>
+        <location filename="../src/ui/MailingPage.cpp" line="93"/>
         <source>Последние &gt;&gt;</source>
         <translation>Last &gt;&gt;</translation>
     </message>
     <message>
-        <location filename="../src/ui/MailingPage.cpp" line="165"/>
+        <location filename="../src/ui/MailingPage.cpp" line="145"/>
         <source>Остановить</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../src/ui/MainWindow.cpp" line="46"/>
+        <location filename="../src/ui/MailingPage.cpp" line="177"/>
+        <source>Подсчет количества СМС и стоимости...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MainWindow.cpp" line="48"/>
         <source> — песочница</source>
         <translation> — sandbox</translation>
     </message>
     <message>
-        <location filename="../src/ui/MessagePage.cpp" line="65"/>
+        <location filename="../src/ui/MessagePage.cpp" line="62"/>
         <source>Текст сообщения</source>
         <translation>Message text</translation>
     </message>
     <message>
-        <location filename="../src/ui/MessagePage.cpp" line="106"/>
+        <location filename="../src/ui/MessagePage.cpp" line="103"/>
         <source>Шаблоны</source>
         <translation>Templates</translation>
     </message>
     <message>
-        <location filename="../src/ui/MessagePage.cpp" line="115"/>
+        <location filename="../src/ui/MessagePage.cpp" line="112"/>
         <source>Вставить поле</source>
         <translation>Insert field</translation>
     </message>
     <message>
-        <location filename="../src/ui/MessagePage.cpp" line="116"/>
+        <location filename="../src/ui/MessagePage.cpp" line="113"/>
         <source>Вставить в текст выражение для колонки контакта</source>
         <translation>Insert the expression of a contact column into the text</translation>
     </message>
     <message>
-        <location filename="../src/ui/MessagePage.cpp" line="147"/>
+        <location filename="../src/ui/MessagePage.cpp" line="145"/>
         <source>Пример сообщения</source>
         <translation>Example message</translation>
     </message>
     <message>
-        <location filename="../src/ui/MessagePage.cpp" line="218"/>
+        <location filename="../src/ui/MessagePage.cpp" line="150"/>
+        <source>Отправить тестовое СМС</source>
+        <translation>Send a test SMS</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MessagePage.cpp" line="151"/>
+        <source>Отправить одно СМС на любой номер; в группе ничего не меняется</source>
+        <translation>Send one SMS to any number; nothing in the group changes</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MessagePage.cpp" line="164"/>
+        <source>От кого:</source>
+        <translation>From:</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MessagePage.cpp" line="167"/>
+        <source>Адрес отправителя</source>
+        <translation>Sender address</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MessagePage.cpp" line="168"/>
+        <source>Адрес отправителя, который увидят получатели</source>
+        <translation>The sender address recipients will see</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MessagePage.cpp" line="175"/>
+        <source>Добавить адрес отправителя</source>
+        <translation>Add sender address</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/MessagePage.cpp" line="324"/>
         <source>Алфавит: %s</source>
         <translation>Alphabet: %s</translation>
     </message>
@@ -1949,6 +2219,16 @@ Do you really want to create a new database?</translation>
         <location filename="../src/ui/OutcomeBar.cpp" line="28"/>
         <source>В черном списке: %s</source>
         <translation>Black-listed: %s</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/PhoneConversionRuleDialog.cpp" line="22"/>
+        <source>Правило перевода номеров</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/ui/PhoneConversionRuleDialog.cpp" line="24"/>
+        <source>Заменить в начале коротких номеров</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../src/ui/ProxySettingsDialog.cpp" line="19"/>

@@ -7,7 +7,6 @@
 #include "ui/BusyCursor.h"
 #include "ui/OutcomeBar.h"
 #include "ui/ScheduleDialog.h"
-#include "ui/SendMessageDialog.h"
 #include "ui/UnexpectedError.h"
 
 #include <QApplication>
@@ -64,12 +63,9 @@ TMailingPage::TMailingPage(TAppSession &Session, QWidget *Parent)
     tbnSendMessages->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     tbnScheduleSend = new QPushButton(Translate("Запланировать..."), this);
     tbnScheduleSend->setToolTip(Translate("Начать рассылку в заданное время"));
-    btnSendTestSMS = new QPushButton(Translate("Отправить тестовое СМС"), this);
-    btnSendTestSMS->setToolTip(Translate("Отправить одно СМС на любой номер; в группе ничего не меняется"));
     Buttons->addWidget(tbnSendMessages);
     Buttons->addWidget(tbnScheduleSend);
     Buttons->addStretch(1);
-    Buttons->addWidget(btnSendTestSMS);
     Layout->addSpacing(4);
     Layout->addLayout(Buttons);
     Layout->addSpacing(6);
@@ -105,16 +101,10 @@ TMailingPage::TMailingPage(TAppSession &Session, QWidget *Parent)
 
     connect(tbnSendMessages, &QPushButton::clicked, this, [this] { SendMessages(); });
     connect(tbnScheduleSend, &QPushButton::clicked, this, [this] { ScheduleSend(); });
-    connect(btnSendTestSMS, &QPushButton::clicked, this, [this] { SendTestSms(); });
     connect(btnSMSPreviewFirst, &QPushButton::clicked, this, [this] { ShowFirstPage(); });
     connect(btnSMSPreviewPrior, &QPushButton::clicked, this, [this] { ShowPriorPage(); });
     connect(btnSMSPreviewNext, &QPushButton::clicked, this, [this] { ShowNextPage(); });
     connect(btnSMSPreviewLast, &QPushButton::clicked, this, [this] { ShowLastPage(); });
-
-    FCurrentContact = [this] {
-        TTableView &Grid = FSession.Groups().tblCustomersGrid();
-        return Grid.IsOpen() && !Grid.IsEmpty() ? Grid.CurrentId() : qint64(0);
-    };
     setEnabled(false); // until the session has started
 }
 
@@ -275,16 +265,6 @@ void TMailingPage::ScheduleSend()
         Mailing.ScheduleMailing(*At);
     });
     if (Scheduled)
-        RunEnded();
-}
-
-void TMailingPage::SendTestSms()
-{
-    if (!FStarted || FSession.Mailing().ProcessingMessages())
-        return;
-    bool Sent = false;
-    Guarded([this, &Sent] { Sent = SendSingleSmsTo(FSession.SingleSms(), FCurrentContact(), window()); });
-    if (Sent)
         RunEnded();
 }
 

@@ -13,8 +13,8 @@ class TOutcomeBar;
 
 // The page "Preview and send messages": the group, filter, contact count and sender of the mailing, its
 // cost and time lines, every personalised message 50 to a page with its SMS parts, and the buttons that
-// mail the group ("Разослать", which stops a run in progress), schedule the mailing ("Запланировать...")
-// and send one test SMS. The runs themselves are the session's: this page starts them and shows what they
+// mail the group ("Разослать", which stops a run in progress) and schedule the mailing ("Запланировать...").
+// The runs themselves are the session's: this page starts them and shows what they
 // left behind.
 //
 // The cost line counts the parts of every message of the group; the page is painted first and the count
@@ -30,16 +30,12 @@ public:
     void SessionStarted();
     // Header, preview (first page) and, right after, the cost and time lines read afresh.
     void PageShown() override;
-    // Told after a mailing, a scheduled mailing or a test SMS has ended (the rows may have changed).
+    // Told after a mailing or a scheduled mailing has ended (the rows may have changed).
     void SetRunEndedHandler(std::function<void()> Handler) { FRunEnded = std::move(Handler); }
-    // Where the test SMS takes its contact from: the ID of the grid's current contact. Default: the current
-    // row of the grid's view.
-    void SetCurrentContactSource(std::function<qint64()> Source) { FCurrentContact = std::move(Source); }
 
     // The buttons.
     void SendMessages();
     void ScheduleSend();
-    void SendTestSms();
     void ShowFirstPage();
     void ShowPriorPage();
     void ShowNextPage();
@@ -63,7 +59,6 @@ public:
     QTreeWidget *PreviewList() const { return lvPreview; }
     QPushButton *SendButton() const { return tbnSendMessages; }
     QPushButton *ScheduleButton() const { return tbnScheduleSend; }
-    QPushButton *TestSmsButton() const { return btnSendTestSMS; }
     QPushButton *FirstButton() const { return btnSMSPreviewFirst; }
     QPushButton *PriorButton() const { return btnSMSPreviewPrior; }
     QPushButton *NextButton() const { return btnSMSPreviewNext; }
@@ -84,7 +79,6 @@ private:
 
     TAppSession &FSession;
     std::function<void()> FRunEnded;
-    std::function<qint64()> FCurrentContact;
     bool FStarted = false;
     bool FCostPending = false;
     int FCostRequest = 0;
@@ -99,7 +93,6 @@ private:
     TOutcomeBar *FOutcomeBar = nullptr;
     QPushButton *tbnSendMessages = nullptr;
     QPushButton *tbnScheduleSend = nullptr;
-    QPushButton *btnSendTestSMS = nullptr;
     QLabel *lblSMSGatewayPreview = nullptr;
     QTreeWidget *lvPreview = nullptr;
     QPushButton *btnSMSPreviewFirst = nullptr;

@@ -129,6 +129,7 @@ void TfrmMain::ConnectEngine()
     TAppView View;
     View.LoginPanelChanged = [this] { RunOnUiThread([this] { FLoginPanel->Refresh(); }); };
     View.BalanceDisplayChanged = [this] { RunOnUiThread([this] { FLoginPanel->Refresh(); }); };
+    View.SenderAddressesChanged = [this] { RunOnUiThread([this] { FMessage->ShowSenderAddresses(); }); };
     View.CloseMainWindow = [this] {
         QMetaObject::invokeMethod(
             this, [this] { close(); }, Qt::QueuedConnection);

@@ -1,14 +1,18 @@
 #include "ui/MessagePage.h"
 
 #include "app/AppSession.h"
+#include "app/GatewayLogin.h"
 #include "app/StepNavigator.h"
 #include "compose/AlphabetMarks.h"
 #include "core/Exception.h"
 #include "core/Platform.h"
 #include "core/StringUtils.h"
 #include "store/GridColumns.h"
+#include "ui/AddSenderAddressDialog.h"
 #include "ui/BusyCursor.h"
 #include "ui/EditListDialog.h"
+#include "ui/SendMessageDialog.h"
+#include "ui/SenderAddressCombo.h"
 #include "ui/TemplateEditor.h"
 #include "ui/UnexpectedError.h"
 
@@ -19,6 +23,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -120,6 +126,7 @@ QWidget *TMessagePage::BuildPhone()
     FExampleComment->setWordWrap(true);
     FExampleComment->hide();
     Layout->addWidget(FExampleComment);
+    Layout->addWidget(BuildSenderAddress(Column));
 
     // The phone: a dark rounded body with the screen, the sender's address at the top of it.
     auto *Phone = new QFrame(Column);
@@ -139,7 +146,37 @@ QWidget *TMessagePage::BuildPhone()
     FExample->setStyleSheet(u"QPlainTextEdit { background: #eef6e8; color: #1d1d1d; border: none; }"_s);
     PhoneLayout->addWidget(FExample, 1);
     Layout->addWidget(Phone, 1);
+
+    FTestSms = new QPushButton(Translate("Отправить тестовое СМС"), Column);
+    FTestSms->setToolTip(Translate("Отправить одно СМС на любой номер; в группе ничего не меняется"));
+    connect(FTestSms, &QPushButton::clicked, this, [this] { SendTestSms(); });
+    Layout->addWidget(FTestSms);
     return Column;
+}
+
+QWidget *TMessagePage::BuildSenderAddress(QWidget *Parent)
+{
+    FSenderRow = new QWidget(Parent);
+    auto *Layout = new QVBoxLayout(FSenderRow);
+    Layout->setContentsMargins(0, 0, 0, 4);
+    Layout->setSpacing(2);
+    auto *Row = new QHBoxLayout;
+    auto *Caption = new QLabel(Translate("От кого:"), FSenderRow);
+    Row->addWidget(Caption);
+    FSenderAddresses = new TSenderAddressCombo(FSenderRow);
+    FSenderAddresses->setAccessibleName(Translate("Адрес отправителя"));
+    FSenderAddresses->setToolTip(Translate("Адрес отправителя, который увидят получатели"));
+    FSenderAddresses->SetRefresh([this] { RefreshSenderAddresses(); });
+    Caption->setBuddy(FSenderAddresses);
+    connect(FSenderAddresses, &QComboBox::currentIndexChanged, this, [this](int Index) { ChooseSenderAddress(Index); });
+    Row->addWidget(FSenderAddresses, 1);
+    Layout->addLayout(Row);
+    FAddAddressLink = new QLabel(
+        u"<a href=\"add\">"_s + Translate("Добавить адрес отправителя").toHtmlEscaped() + u"</a>"_s, FSenderRow);
+    FAddAddressLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(FAddAddressLink, &QLabel::linkActivated, this, [this] { AddSenderAddress(); });
+    Layout->addWidget(FAddAddressLink, 0, Qt::AlignRight);
+    return FSenderRow;
 }
 
 void TMessagePage::PageShown()
@@ -164,6 +201,7 @@ void TMessagePage::SessionStarted()
     FEditor->document()->clearUndoRedoStacks();
     FLoading = false;
     TemplateEdited();
+    ShowSenderAddresses();
 }
 
 void TMessagePage::Refresh()
@@ -176,6 +214,83 @@ void TMessagePage::SetSenderAddress(const QString &Address)
 {
     FSenderAddress->setText(Address);
     FSenderAddress->setVisible(!Address.isEmpty());
+}
+
+void TMessagePage::SetSenderType(TSenderType SenderType)
+{
+    FSenderType = SenderType;
+    ShowSenderAddresses();
+}
+
+bool TMessagePage::SenderAddressesShown() const
+{
+    return FSession.Sender().SenderAddressesSupported(FSenderType);
+}
+
+void TMessagePage::ShowSenderAddresses()
+{
+    const TSenderAddressBox &Box = FSession.State().SenderAddressBox();
+    {
+        // Refilling the list is no choice of the person's.
+        const QSignalBlocker Blocker(FSenderAddresses);
+        QStringList Listed;
+        for (int I = 0; I < FSenderAddresses->count(); ++I)
+            Listed.append(FSenderAddresses->itemText(I));
+        if (Listed != Box.Items) {
+            FSenderAddresses->clear();
+            FSenderAddresses->addItems(Box.Items);
+        }
+        if (FSenderAddresses->currentIndex() != Box.ItemIndex)
+            FSenderAddresses->setCurrentIndex(Box.ItemIndex);
+    }
+    const bool Shown = SenderAddressesShown();
+    FSenderRow->setVisible(Shown);
+    SetSenderAddress(Shown ? Box.Text : QString());
+}
+
+void TMessagePage::RefreshSenderAddresses()
+{
+    if (!FStarted || !SenderAddressesShown())
+        return;
+    Guarded([this] {
+        const TBusyCursor Busy;
+        FSession.Login().RefreshSenderAddresses();
+    });
+    ShowSenderAddresses();
+}
+
+void TMessagePage::ChooseSenderAddress(int Index)
+{
+    FSession.State().SelectSenderAddress(Index);
+    SetSenderAddress(FSession.State().SenderAddressBox().Text);
+}
+
+void TMessagePage::AddSenderAddress()
+{
+    if (!FStarted)
+        return;
+    Guarded([this] {
+        TGatewayLogin &Login = FSession.Login();
+        if (!Login.BeginAddSenderAddress())
+            return;
+        TfrmAddSenderAddress Dialog([&Login](const QString &Address) { return Login.CheckSenderAddress(Address); },
+                                    window());
+        if (Dialog.exec() != QDialog::Accepted)
+            return;
+        const TBusyCursor Busy;
+        Login.AddAddressWithModeration(Dialog.Address());
+    });
+}
+
+void TMessagePage::SendTestSms()
+{
+    if (!FStarted || FSession.Mailing().ProcessingMessages())
+        return;
+    Guarded([this] {
+        TTableView &Grid = FSession.Groups().tblCustomersGrid();
+        const qint64 Contact = Grid.IsOpen() && !Grid.IsEmpty() ? Grid.CurrentId() : 0;
+        SendSingleSmsTo(FSession.SingleSms(), Contact, window());
+    });
 }
 
 void TMessagePage::TemplateEdited()
@@ -223,7 +338,13 @@ QString TMessagePage::CharacterToolTip(const QString &Character) const
     } catch (const Exception &) {
         FixedText = FEditor->Text();
     }
-    return TAlphabetMarks::ToolTip(FixedText, Character);
+    // The mailing of the group at the account's tariff (known once logged in).
+    TAlphabetMarks::TGroupPrice Price;
+    const TTableView &View = FSession.Groups().tblCustomers();
+    Price.Contacts = View.IsOpen() ? View.RecordCount() : 0;
+    Price.PartPrice = FSession.State().Tariff();
+    Price.AtLeast = HasFields;
+    return TAlphabetMarks::ToolTip(FixedText, Character, Price);
 }
 
 void TMessagePage::FillInsertFieldMenu()

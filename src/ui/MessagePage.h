@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sending/Sender.h"
 #include "ui/StepPage.h"
 
 #include <functional>
@@ -8,14 +9,18 @@ class QCheckBox;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QPushButton;
 class TAppSession;
+class TSenderAddressCombo;
 class TTemplateEditor;
 
 // The Message page: the template editor with its counter, the alphabet it takes and the example message
 // of the grid's current contact in the phone picture, the transliteration option, the insert-field menu
-// (the contact columns by their codes) and the menu of saved templates. The template and the flag live in
-// the session's composer, the saved templates in its TSavedTemplates; the page shows them and hands the
-// person's edits to them.
+// (the contact columns by their codes), the menu of saved templates, the sender address ("От кого:", a
+// drop-down list asked afresh from the gateway each time it opens, with the link "Добавить адрес
+// отправителя") and the button "Отправить тестовое СМС". The template and the flag live in the session's
+// composer, the saved templates in its TSavedTemplates, the sender addresses in its state (TSenderAddressBox);
+// the page shows them and hands the person's edits to them.
 //
 // Threads: user-interface thread only.
 class TMessagePage : public TStepPage
@@ -30,6 +35,21 @@ public:
     void Refresh();
     // The address shown at the top of the phone picture; hidden while empty.
     void SetSenderAddress(const QString &Address);
+    // The route the window mails through (the web gateway unless told otherwise): the sender address box
+    // and its link are shown only when the route has sender addresses.
+    void SetSenderType(TSenderType SenderType);
+    // The address box shows the state's list and selection, the phone picture its address (the state's
+    // hook SenderAddressesChanged; the box's change handler does not run meanwhile).
+    void ShowSenderAddresses();
+    // The list asked afresh from the gateway (the address box is about to open).
+    void RefreshSenderAddresses();
+    // The person chose the entry Index of the address box.
+    void ChooseSenderAddress(int Index);
+    // "Добавить адрес отправителя": the dialog, then the address to the moderator.
+    void AddSenderAddress();
+    // "Отправить тестовое СМС": one SMS to any number, pre-filled with the grid's current contact; the
+    // group's rows are not touched.
+    void SendTestSms();
 
     // The menus as the person would open them now (built on opening).
     void FillInsertFieldMenu();
@@ -53,10 +73,16 @@ public:
     QCheckBox *TransliterateBox() const { return FTransliterate; }
     QMenu *InsertFieldMenu() const { return FInsertFieldMenu; }
     QMenu *TemplatesMenu() const { return FTemplatesMenu; }
+    TSenderAddressCombo *SenderAddressBox() const { return FSenderAddresses; }
+    QLabel *AddAddressLink() const { return FAddAddressLink; }
+    QLabel *SenderAddressHeading() const { return FSenderAddress; }
+    QPushButton *TestSmsButton() const { return FTestSms; }
 
 private:
     void BuildToolbar();
     QWidget *BuildPhone();
+    QWidget *BuildSenderAddress(QWidget *Parent);
+    bool SenderAddressesShown() const;
     void TemplateEdited();
     void UpdateMessageExample();
     // The tooltip of a marked character of the template.
@@ -74,6 +100,11 @@ private:
     QLabel *FExampleComment = nullptr;
     QLabel *FSenderAddress = nullptr;
     QPlainTextEdit *FExample = nullptr;
+    QWidget *FSenderRow = nullptr;
+    TSenderAddressCombo *FSenderAddresses = nullptr;
+    QLabel *FAddAddressLink = nullptr;
+    QPushButton *FTestSms = nullptr;
+    TSenderType FSenderType = TSenderType::stSMSGateway;
     QMenu *FInsertFieldMenu = nullptr;
     QMenu *FTemplatesMenu = nullptr;
     bool FStarted = false;

@@ -1,7 +1,5 @@
 #include "ui/TemplateEditor.h"
 
-#include "compose/AlphabetMarks.h"
-
 #include <QApplication>
 #include <QHelpEvent>
 #include <QInputMethodEvent>
@@ -13,9 +11,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-// Colours the characters that are not of the GSM basic alphabet, block by block.
+// Colours the characters that are not of the GSM basic alphabet, block by block: on a background, or
+// underlined in the same colour when the marks of the whole text are light.
 class TAlphabetHighlighter : public QSyntaxHighlighter
 {
 public:
@@ -24,20 +21,43 @@ public:
     {
         FUnicode.setBackground(TTemplateEditor::UnicodeColor());
         FExtension.setBackground(TTemplateEditor::ExtensionColor());
+        for (auto [Format, Colour] : {std::pair{&FLightUnicode, TTemplateEditor::UnicodeColor()},
+                                      std::pair{&FLightExtension, TTemplateEditor::ExtensionColor()}}) {
+            Format->setUnderlineStyle(QTextCharFormat::SingleUnderline);
+            Format->setUnderlineColor(Colour.darker(130));
+        }
+    }
+
+    TAlphabetMarks::TMarkStyle Style() const { return FStyle; }
+    // The style for the whole text: the blocks are marked again when it changes.
+    void SetStyle(TAlphabetMarks::TMarkStyle Style)
+    {
+        if (Style == FStyle)
+            return;
+        FStyle = Style;
+        rehighlight();
     }
 
 protected:
     void highlightBlock(const QString &Text) override
     {
-        for (const TAlphabetMarks::TMark &Mark : TAlphabetMarks::Marks(Text))
+        const bool Light = FStyle == TAlphabetMarks::TMarkStyle::Light;
+        for (const TAlphabetMarks::TMark &Mark : TAlphabetMarks::Marks(Text)) {
+            const bool Extension = Mark.Kind == TAlphabetMarks::TKind::Extension;
             setFormat(int(Mark.Start), int(Mark.Length),
-                      Mark.Kind == TAlphabetMarks::TKind::Extension ? FExtension : FUnicode);
+                      Light ? (Extension ? FLightExtension : FLightUnicode) : (Extension ? FExtension : FUnicode));
+        }
     }
 
 private:
     QTextCharFormat FUnicode;
     QTextCharFormat FExtension;
+    QTextCharFormat FLightUnicode;
+    QTextCharFormat FLightExtension;
+    TAlphabetMarks::TMarkStyle FStyle = TAlphabetMarks::TMarkStyle::Strong;
 };
+
+namespace {
 
 // True when every character of a key's text goes into the editor (not a control key's code).
 bool IsTypedText(const QString &Text)
@@ -55,8 +75,16 @@ bool IsTypedText(const QString &Text)
 TTemplateEditor::TTemplateEditor(QWidget *Parent)
     : QPlainTextEdit(Parent)
 {
-    new TAlphabetHighlighter(document());
+    FHighlighter = new TAlphabetHighlighter(document());
+    // After the highlighter has marked the edited blocks: a change of style marks every block again.
+    connect(document(), &QTextDocument::contentsChanged, this,
+            [this] { FHighlighter->SetStyle(TAlphabetMarks::MarkStyleOf(Text())); });
     setTabChangesFocus(true);
+}
+
+TAlphabetMarks::TMarkStyle TTemplateEditor::MarkStyle() const
+{
+    return FHighlighter->Style();
 }
 
 QColor TTemplateEditor::UnicodeColor()

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "compose/AlphabetMarks.h"
+
 #include <QPlainTextEdit>
 
 #include <functional>
+
+class TAlphabetHighlighter;
 
 // The editor of the message template. It holds at most MaxLength characters: typing, pasting, dropping
 // and input-method text beyond that is cut to the room left (nothing is inserted when there is none), so
 // every edit stays one step of the editor's own undo. The characters that decide the message's alphabet
 // are marked (TAlphabetMarks): those outside the GSM alphabet on one background, those of the GSM
-// extension table on another; resting the mouse on one shows what it costs.
+// extension table on another; resting the mouse on one shows what it costs. A text that many characters put
+// into UCS-2 (TAlphabetMarks::MarkStyleOf: written in Cyrillic) has them underlined in those colours instead.
 //
 // Threads: user-interface thread only.
 class TTemplateEditor : public QPlainTextEdit
@@ -34,7 +39,10 @@ public:
     // the basic alphabet.
     QString MarkedCharacterAt(qsizetype Position) const;
     void SetToolTipSource(TToolTipSource Source) { FToolTipSource = std::move(Source); }
-    // The background of the characters outside the GSM alphabet and of the extension table.
+    // How the marks are drawn now (the style of the whole text).
+    TAlphabetMarks::TMarkStyle MarkStyle() const;
+    // The background (light marks: the underline) of the characters outside the GSM alphabet and of the
+    // extension table.
     static QColor UnicodeColor();
     static QColor ExtensionColor();
 
@@ -49,4 +57,5 @@ private:
     QString Fitting(const QString &Text) const;
 
     TToolTipSource FToolTipSource;
+    TAlphabetHighlighter *FHighlighter = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "core/Startup.h"
 #include "sandbox/OperatorSandbox.h"
 #include "ui/AccountWizardDialog.h"
+#include "ui/AddSenderAddressDialog.h"
 #include "ui/Application.h"
 #include "ui/ContactGrid.h"
 #include "ui/ContactsPage.h"
@@ -26,6 +27,7 @@
 #include "ui/ProxySettingsDialog.h"
 #include "ui/ScheduleDialog.h"
 #include "ui/SendMessageDialog.h"
+#include "ui/TemplateEditor.h"
 #include "ui/Translations.h"
 #include "ui/WindowInteraction.h"
 
@@ -220,12 +222,21 @@ void ShootMessagePage(TAppSession &Session)
                                                  : u"((D)), vash zakaz gotov \u2014 zhdem vas segodnya do 20:00!"_s;
     const QString Previous = Session.Composer().Template();
     Session.Composer().SetTemplate(Template);
+    // The account has one address of its own besides the free one, and it is chosen.
+    Session.State().SetSenderAddresses({u"TESTSMS"_s, u"SHOP"_s}, 1);
     TMessagePage Page(Session);
     Page.SessionStarted();
     Page.resize(1000, 600);
     Page.show();
     Page.PageShown();
     Shoot(Page, u"page-message"_s);
+    // A template written in Cyrillic: its letters underlined, the reason in the alphabet line.
+    Page.Editor()->SetText(u"((D)), ваш заказ готов. Ждем вас сегодня до 20:00!"_s);
+    Shoot(Page, u"page-message-cyrillic"_s);
+    TfrmAddSenderAddress AddAddress({}, &Page);
+    Type(AddAddress.AddressField(), u"Shop-24.ru"_s);
+    Shoot(AddAddress, u"dialog-add-sender-address"_s);
+    AddAddress.hide();
     Page.hide();
     Session.Composer().SetTemplate(Previous);
 }

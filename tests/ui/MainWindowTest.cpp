@@ -14,7 +14,9 @@
 #include "ui/HeaderBand.h"
 #include "ui/LoginPanel.h"
 #include "ui/MessageBoxes.h"
+#include "ui/MessagePage.h"
 #include "ui/ProgressWindow.h"
+#include "ui/SenderAddressCombo.h"
 #include "ui/StatusPanels.h"
 #include "ui/StepMenu.h"
 #include "ui/StepPage.h"
@@ -265,6 +267,31 @@ TEST_F(MainWindowTest, LogInThroughTheWizardShowsTheBalance)
     EXPECT_TRUE(Window->LoginPanel()->UserNameLabel()->toolTip().endsWith(DemoUser()));
     Window->LoginPanel()->LogOutClick();
     EXPECT_TRUE(Window->LoginPanel()->LoggedOutPanel()->isVisible());
+}
+
+// Logging in and out (on a worker) refills the Message page's address box with the gateway's list.
+TEST_F(MainWindowTest, LogInAndOutRefillTheSenderAddressBox)
+{
+    Sandbox->ApproveAddress(DemoUser(), u"SHOP"_s);
+    OpenWindowAfterFirstStart();
+    const auto Items = [this] {
+        QStringList List;
+        for (int I = 0; I < Window->MessagePage()->SenderAddressBox()->count(); ++I)
+            List.append(Window->MessagePage()->SenderAddressBox()->itemText(I));
+        return List;
+    };
+    EXPECT_EQ(Items(), QStringList{u"TESTSMS"_s});
+    WhenModal<TfrmAccountWizard>([](TfrmAccountWizard &Wizard) {
+        QTest::mouseClick(Wizard.DemoLoginButton(), Qt::LeftButton);
+        QTest::mouseClick(Wizard.NextButton(), Qt::LeftButton);
+    });
+    Window->LoginPanel()->LogInClick();
+    EXPECT_EQ(Items(), QStringList({u"TESTSMS"_s, u"SHOP"_s}));
+    Window->MessagePage()->SenderAddressBox()->setCurrentIndex(1);
+    EXPECT_EQ(Session->State().SenderAddressBox().Text, u"SHOP"_s);
+    Window->LoginPanel()->LogOutClick();
+    EXPECT_EQ(Items(), QStringList{u"TESTSMS"_s});
+    EXPECT_EQ(Window->MessagePage()->SenderAddressBox()->currentText(), u"TESTSMS"_s);
 }
 
 // A worker refreshing the balance (a mailing's end) updates the header on the user-interface thread.

@@ -1,17 +1,22 @@
 #include "ui/MessagePage.h"
 
 #include "app/AppSession.h"
+#include "app/GatewayLogin.h"
 #include "core/Folders.h"
 #include "core/ProxySettings.h"
 #include "store/GridColumns.h"
 #include "store/Schema.h"
 #include "tests/app/TemporaryDataHome.h"
+#include "tests/core/QtPrinters.h"
 #include "tests/support/SandboxFixture.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/AddSenderAddressDialog.h"
 #include "ui/EditListDialog.h"
 #include "ui/MessageBoxes.h"
 #include "ui/NameDialog.h"
 #include "ui/ProgressWindow.h"
+#include "ui/SendMessageDialog.h"
+#include "ui/SenderAddressCombo.h"
 #include "ui/TemplateEditor.h"
 #include "ui/WindowInteraction.h"
 
@@ -22,8 +27,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolTip>
@@ -44,6 +52,9 @@ protected:
         SandboxTest::SetUp();
         ResetProxySettings();
         TMessageBoxes::Reset();
+        Deployment.AccountSite = Sandbox->AccountSiteUrl();
+        Deployment.VersionFileUrl = Sandbox->VersionFileUrl();
+        Deployment.DownloadPageUrl = Sandbox->DownloadPageUrl();
         QDir().mkpath(SettingsFolder());
         // Not the first start: no account wizard in the way.
         {
@@ -116,6 +127,26 @@ protected:
                 return Item;
         return nullptr;
     }
+    QStringList BoxItems() const
+    {
+        QStringList Items;
+        for (int I = 0; I < Page->SenderAddressBox()->count(); ++I)
+            Items.append(Page->SenderAddressBox()->itemText(I));
+        return Items;
+    }
+    static QStringList BoxTexts()
+    {
+        QStringList Texts;
+        for (const TMessageBoxes::TShownBox &Box : TMessageBoxes::Shown())
+            Texts.append(Box.Text);
+        return Texts;
+    }
+    // The address box opened as the person opens it, and closed again.
+    void OpenAddressBox()
+    {
+        Page->SenderAddressBox()->showPopup();
+        Page->SenderAddressBox()->hidePopup();
+    }
     // Answers the next name dialog with Name.
     static void AnswerName(const QString &Name)
     {
@@ -138,6 +169,7 @@ TEST_F(MessagePageTest, TypingUpdatesTheCounterTheAlphabetAndTheExample)
 {
     const QString Gsm = u"Алфавит: GSM (160 символов в СМС)"_s;
     const QString Ucs2 = u"Алфавит: Юникод (70 символов в СМС)"_s;
+    const QString Cyrillic = u"Алфавит: Юникод (70 символов в СМС): текст набран не латиницей"_s;
     struct TCase
     {
         const char *Name;
@@ -152,8 +184,8 @@ TEST_F(MessagePageTest, TypingUpdatesTheCounterTheAlphabetAndTheExample)
         {"ExtensionCharacter", u"a{b}"_s, u"Символов: 4, частей: 1"_s, Ucs2, u"a{b}"_s, false},
         {"Latin160", QString(160, u'x'), u"Символов: 160, частей: 1"_s, Gsm, QString(160, u'x'), false},
         {"Latin161", QString(161, u'x'), u"Символов: 161, частей: 2"_s, Gsm, QString(161, u'x'), false},
-        {"Cyrillic70", QString(70, u'ж'), u"Символов: 70, частей: 1"_s, Ucs2, QString(70, u'ж'), false},
-        {"Cyrillic71", QString(71, u'ж'), u"Символов: 71, частей: 2"_s, Ucs2, QString(71, u'ж'), false},
+        {"Cyrillic70", QString(70, u'ж'), u"Символов: 70, частей: 1"_s, Cyrillic, QString(70, u'ж'), false},
+        {"Cyrillic71", QString(71, u'ж'), u"Символов: 71, частей: 2"_s, Cyrillic, QString(71, u'ж'), false},
         {"Placeholder", u"((d)), hi"_s, u"Символов: не менее 4, частей: не менее 1"_s, Ucs2, u"Анна, hi"_s, true},
     };
     for (const TCase &Case : Cases) {
@@ -367,4 +399,206 @@ TEST_F(MessagePageTest, ToolTipTellsThePartsWithAndWithoutTheCharacter)
     ASSERT_TRUE(WaitUntil([] { return QToolTip::isVisible(); }));
     EXPECT_TRUE(QToolTip::text().contains(u"«ё» (U+0451)"_s)) << QToolTip::text().toStdString();
     EXPECT_TRUE(QToolTip::text().contains(u"с этим символом 3, без него 1"_s)) << QToolTip::text().toStdString();
+    // Without a tariff there is no price; the account's tariff prices the mailing of the group's two contacts,
+    // each message at least as long as the text without its placeholder.
+    EXPECT_FALSE(QToolTip::text().contains(u"руб."_s)) << QToolTip::text().toStdString();
+    Session->State().SetTariff(Currency::FromUnits(25000));
+    QToolTip::hideText();
+    QApplication::sendEvent(Editor(), &Help);
+    ASSERT_TRUE(WaitUntil([] { return QToolTip::isVisible() && QToolTip::text().contains(u"руб."_s); }));
+    const QString Separator = QLocale().decimalPoint();
+    EXPECT_TRUE(QToolTip::text().endsWith(u"Рассылка по группе (контактов: 2): с этим символом не менее 15"_s +
+                                          Separator + u"00 руб., без него не менее 5"_s + Separator + u"00 руб."_s))
+        << QToolTip::text().toStdString();
+}
+
+// A text written in Cyrillic has its letters underlined rather than painted, and the alphabet line says why
+// it is Unicode; a few stray characters keep the strong marks. The style follows typing, every line with it.
+TEST_F(MessagePageTest, ManyUnicodeLettersGetTheLightMarks)
+{
+    const auto Painted = [this] {
+        QList<bool> Backgrounds;
+        for (QTextBlock Block = Editor()->document()->begin(); Block.isValid(); Block = Block.next())
+            for (const QTextLayout::FormatRange &Range : Block.layout()->formats()) {
+                EXPECT_NE(Range.format.hasProperty(QTextFormat::BackgroundBrush), Range.format.fontUnderline());
+                Backgrounds.append(Range.format.hasProperty(QTextFormat::BackgroundBrush));
+            }
+        return Backgrounds;
+    };
+    SetText(u"Заказ\nгото"_s); // nine letters
+    TypeText(Editor(), u"в"_s);
+    EXPECT_EQ(Editor()->MarkStyle(), TAlphabetMarks::TMarkStyle::Strong);
+    EXPECT_EQ(Painted(), QList<bool>({true, true}));
+    EXPECT_EQ(Page->AlphabetLabel()->text(), u"Алфавит: Юникод (70 символов в СМС)"_s);
+
+    TypeText(Editor(), u"ы"_s); // the eleventh letter
+    EXPECT_EQ(Editor()->MarkStyle(), TAlphabetMarks::TMarkStyle::Light);
+    EXPECT_EQ(Painted(), QList<bool>({false, false})) << "the first line is marked again too";
+    EXPECT_EQ(Page->AlphabetLabel()->text(), u"Алфавит: Юникод (70 символов в СМС): текст набран не латиницей"_s);
+
+    QTest::keyClick(Editor(), Qt::Key_Backspace);
+    EXPECT_EQ(Editor()->MarkStyle(), TAlphabetMarks::TMarkStyle::Strong);
+    EXPECT_EQ(Painted(), QList<bool>({true, true}));
+}
+
+// Opening the address box asks the gateway for the account's addresses and keeps the remembered one; the
+// refill is no choice of the person's (the change handler does not run); choosing an entry only makes it
+// the sender address; an unreachable gateway leaves "TESTSMS" alone.
+TEST_F(MessagePageTest, AddressBoxListsTheAccountsAddressesWhenOpened)
+{
+    Sandbox->ApproveAddress(DemoUser(), u"SHOP"_s);
+    Sandbox->ApproveAddress(DemoUser(), u"89001234567"_s);
+    Session->State().SetCredentials(DemoUser(), DemoPassword());
+    Session->State().SetSenderAddressText(u"89001234567"_s); // as the settings file left it
+    int Notified = 0;
+    Session->State().View().SenderAddressesChanged = [&Notified] { ++Notified; };
+    QSignalSpy Changes(Page->SenderAddressBox(), &QComboBox::currentIndexChanged);
+    const int Asked = RequestCount(u"GetSenderAddresses"_s);
+
+    OpenAddressBox();
+    EXPECT_EQ(RequestCount(u"GetSenderAddresses"_s), Asked + 1);
+    EXPECT_EQ(BoxItems(), QStringList({u"TESTSMS"_s, u"SHOP"_s, u"89001234567"_s}));
+    EXPECT_EQ(Page->SenderAddressBox()->currentText(), u"89001234567"_s);
+    EXPECT_EQ(Page->SenderAddressHeading()->text(), u"89001234567"_s);
+    EXPECT_EQ(Changes.count(), 0);
+    EXPECT_EQ(Notified, 1); // the refresh's own notice, no second one from the box
+    EXPECT_EQ(Session->State().SenderAddressBox().Text, u"89001234567"_s);
+
+    // The person chooses "SHOP": no request, the address of messages and of the picture.
+    Page->SenderAddressBox()->setCurrentIndex(1);
+    EXPECT_EQ(RequestCount(u"GetSenderAddresses"_s), Asked + 1);
+    EXPECT_EQ(Session->State().GetGatewayProperties().Address, u"SHOP"_s);
+    EXPECT_EQ(Page->SenderAddressHeading()->text(), u"SHOP"_s);
+    OpenAddressBox();
+    EXPECT_EQ(Page->SenderAddressBox()->currentText(), u"SHOP"_s);
+
+    TSandboxFault Down;
+    Down.Kind = TSandboxFault::TKind::HttpStatus;
+    Down.Operation = u"GetSenderAddresses"_s;
+    Sandbox->InjectFault(Down);
+    OpenAddressBox();
+    EXPECT_EQ(BoxItems(), QStringList({u"TESTSMS"_s}));
+    EXPECT_EQ(Page->SenderAddressBox()->currentText(), u"TESTSMS"_s);
+    EXPECT_EQ(Page->SenderAddressHeading()->text(), u"TESTSMS"_s);
+    EXPECT_EQ(Session->State().SenderAddressBox().Text, u"TESTSMS"_s);
+    EXPECT_TRUE(TMessageBoxes::Shown().empty());
+}
+
+// The state's notice (login, logout, settings) shows its list; a route without sender addresses hides the
+// box and its link and asks the gateway for nothing.
+TEST_F(MessagePageTest, AddressBoxFollowsTheStateAndHidesWithoutSenderAddresses)
+{
+    Session->State().SetSenderAddresses({u"TESTSMS"_s, u"A"_s, u"B"_s}, 2);
+    Page->ShowSenderAddresses();
+    EXPECT_EQ(BoxItems(), QStringList({u"TESTSMS"_s, u"A"_s, u"B"_s}));
+    EXPECT_EQ(Page->SenderAddressBox()->currentText(), u"B"_s);
+    EXPECT_TRUE(Page->SenderAddressBox()->isVisible());
+    EXPECT_TRUE(Page->AddAddressLink()->isVisible());
+
+    Page->SetSenderType(TSenderType::stGSMModem);
+    EXPECT_FALSE(Page->SenderAddressBox()->isVisible());
+    EXPECT_FALSE(Page->AddAddressLink()->isVisible());
+    EXPECT_FALSE(Page->SenderAddressHeading()->isVisible());
+    const int Asked = RequestCount(u"GetSenderAddresses"_s);
+    Page->RefreshSenderAddresses();
+    EXPECT_EQ(RequestCount(u"GetSenderAddresses"_s), Asked);
+
+    Page->SetSenderType(TSenderType::stSMSGateway);
+    EXPECT_TRUE(Page->SenderAddressBox()->isVisible());
+    EXPECT_EQ(Page->SenderAddressHeading()->text(), u"B"_s);
+}
+
+// "Добавить адрес отправителя": every refused address shows its error and keeps the dialog open with the
+// focus in the field; the accepted one goes to the moderator as typed, and the list is not asked again.
+TEST_F(MessagePageTest, NewSenderAddressIsCheckedThenSentToTheModerator)
+{
+    Session->State().SetCredentials(DemoUser(), DemoPassword());
+    const QString Wrong = u"Адрес задан неверно!\r\nВ адресе может быть до 11 латинских символов (за исключением "
+                          u"~\"'`^#{}[]|\\ и + в начале) или до 15 цифр."_s;
+    const struct
+    {
+        const char *Name;
+        QString Typed;
+        QString Error;
+    } Refused[] = {
+        {"Blank", u"   "_s, u"Адрес должен быть задан!"_s},
+        {"InternationalPhone", u"+79001234567"_s,
+         Wrong + u"\r\n\r\nДля номера телефона в качестве адреса вместо телефонного кода страны используйте 8 в "
+                 u"начале номера, например, 89001234567."_s},
+        {"TwelveLatinLetters", u"ABCDEFGHIJKL"_s, Wrong},
+        {"SixteenDigits", u"1234567890123456"_s, Wrong},
+        {"ForbiddenCharacter", u"Shop#1"_s, Wrong},
+    };
+    QStringList Failures;
+    QString Heading;
+    WhenModal<TfrmAddSenderAddress>([&](TfrmAddSenderAddress &Dialog) {
+        Heading = Dialog.windowTitle();
+        for (const auto &Case : Refused) {
+            TMessageBoxes::Reset();
+            TMessageBoxes::QueueAnswer(TMsgResult::Ok);
+            Dialog.AddressField()->setText(Case.Typed);
+            Dialog.accept();
+            if (BoxTexts() != QStringList{Case.Error} || !Dialog.isVisible() ||
+                Dialog.focusWidget() != Dialog.AddressField() || TMessageBoxes::Shown().back().Title != u"Ошибка"_s)
+                Failures.append(QString::fromLatin1(Case.Name) + u": "_s + BoxTexts().join(u" | "_s));
+        }
+        TMessageBoxes::Reset();
+        TMessageBoxes::QueueAnswer(TMsgResult::Ok); // the information
+        Dialog.AddressField()->setText(u"Shop-24.ru"_s);
+        Dialog.accept();
+    });
+    const int Asked = RequestCount(u"GetSenderAddresses"_s);
+    emit Page->AddAddressLink()->linkActivated(u"add"_s);
+
+    EXPECT_EQ(Heading, u"Добавление адреса отправителя"_s);
+    EXPECT_TRUE(Failures.isEmpty()) << Failures.join(u"\n"_s).toStdString();
+    EXPECT_EQ(Sandbox->Account(DemoUser())->PendingAddresses, QStringList({u"Shop-24.ru"_s}));
+    EXPECT_EQ(RequestCount(u"AddSenderAddressWithModeration"_s), 1);
+    EXPECT_EQ(BoxTexts(), QStringList({u"Адрес \"Shop-24.ru\" отправлен модератору для проверки. Когда он будет "
+                                       u"добавлен или отклонен, вы получите письмо по электронной почте."_s}));
+    EXPECT_EQ(RequestCount(u"GetSenderAddresses"_s), Asked);
+
+    // Cancelled: nothing goes to the gateway.
+    WhenModal<TfrmAddSenderAddress>([](TfrmAddSenderAddress &Dialog) {
+        Dialog.AddressField()->setText(u"OTHER"_s);
+        Dialog.reject();
+    });
+    Page->AddSenderAddress();
+    EXPECT_EQ(RequestCount(u"AddSenderAddressWithModeration"_s), 1);
+}
+
+// "Отправить тестовое СМС": the dialog holds the current contact's phone and message, refuses an empty
+// phone, and sends one SMS to the number typed; the group's rows are not touched.
+TEST_F(MessagePageTest, TestSmsSendsOneMessageAndWritesNothing)
+{
+    Session->State().SetCredentials(DemoUser(), DemoPassword());
+    Session->Database().Execute(u"UPDATE Customers SET Sent = 5, SendError = 'old'"_s);
+    SetText(u"((D)), привет!"_s);
+    QString Prefilled;
+    bool StayedOpen = false;
+    WhenModal<TfrmSendMessage>([&](TfrmSendMessage &Dialog) {
+        Prefilled = Dialog.Phone() + u" "_s + Dialog.Text();
+        Dialog.PhoneField()->clear();
+        Dialog.accept();
+        StayedOpen = Dialog.isVisible() && Dialog.focusWidget() == Dialog.PhoneField();
+        Dialog.PhoneField()->setText(u"8 (900) 555-44-33"_s);
+        Dialog.TextField()->setPlainText(u"Проверка"_s);
+        Dialog.accept();
+    });
+    TMessageBoxes::QueueAnswer(TMsgResult::Ok); // the empty phone
+    TMessageBoxes::QueueAnswer(TMsgResult::Ok); // sent
+    QTest::mouseClick(Page->TestSmsButton(), Qt::LeftButton);
+
+    EXPECT_EQ(Prefilled, u"+79000000001 Анна, привет!"_s);
+    EXPECT_TRUE(StayedOpen);
+    EXPECT_EQ(BoxTexts(), QStringList({u"Номер телефона должен быть задан!"_s, u"Сообщение успешно отправлено."_s}));
+    const QList<TSandboxMessage> Messages = Sandbox->Messages();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0].Phone, u"79005554433"_s);
+    EXPECT_EQ(Messages[0].Text, u"Проверка"_s);
+    EXPECT_EQ(Session->Database()
+                  .QueryValue(u"SELECT count(*) FROM Customers WHERE Sent = 5 AND SendError = 'old' AND SentDate IS "
+                              u"NULL AND MessageIds IS NULL"_s)
+                  .ToInteger(),
+              2);
 }
