@@ -6,6 +6,7 @@
 #include "store/GridEditing.h"
 #include "ui/AboutPage.h"
 #include "ui/AccountWizardDialog.h"
+#include "ui/AutomationPage.h"
 #include "ui/ContactsPage.h"
 #include "ui/DbPasswordDialog.h"
 #include "ui/HeaderBand.h"
@@ -105,10 +106,6 @@ TfrmMain::~TfrmMain()
 void TfrmMain::BuildPages()
 {
     const auto Add = [this](TStepPage *Page) { FPages->addWidget(Page); };
-    const auto AddComingSoon = [&Add](TStepPage *Page) {
-        Page->ShowComingSoon();
-        Add(Page);
-    };
     FContacts = new TContactsPage(FSession, {FOptions.OpenFile, FOptions.AskSaveFileName}, FPages);
     FContacts->SetStateChangedHandler([this] { ContactsStateChanged(); });
     Add(FContacts);
@@ -118,7 +115,9 @@ void TfrmMain::BuildPages()
     // A run changes the rows the grid shows.
     FMailing->SetRunEndedHandler([this] { FContacts->Refresh(); });
     Add(FMailing);
-    AddComingSoon(new TStepPage(TStepNavigator::AutomationPage, FPages));
+    FAutomation = new TAutomationPage(FSession, FPages);
+    FAutomation->SetRunStateHandler([this] { AutomationStateChanged(); });
+    Add(FAutomation);
     Add(new TAboutPage(
         TAboutInfo::Of(FSession.Deployment()), FInteraction, [this] { EditProxy(); }, FPages));
 }
@@ -157,6 +156,7 @@ bool TfrmMain::Start(const TPasswordCallback &Callback)
     FContacts->SessionStarted();
     FMessage->SessionStarted();
     FMailing->SessionStarted();
+    FAutomation->SessionStarted();
     UpdateHeaderAndStatus();
     return true;
 }
@@ -253,6 +253,20 @@ void TfrmMain::ContactsStateChanged()
     UpdateHeaderAndStatus();
 }
 
+void TfrmMain::AutomationStateChanged()
+{
+    // While it runs, no step switches the page, and the header's account actions, which would use the sender
+    // the automation holds, wait.
+    const bool Running = FAutomation->Running();
+    FNavigator.SetSwitchTabsEnabled(!Running);
+    FLoginPanel->setEnabled(!Running);
+    FStatus->SetPanel3Text(FAutomation->StatusText());
+    if (FCloseAfterAutomation && !Running) {
+        FCloseAfterAutomation = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+}
+
 void TfrmMain::OpenHelp()
 {
     if (FHelp == nullptr) {
@@ -304,6 +318,15 @@ void TfrmMain::closeEvent(QCloseEvent *Event)
         FCloseRequested = true;
         Event->ignore();
         return;
+    }
+    // A running automation stops first, after the message in flight: the window closes when it has ended.
+    if (FAutomation->Running()) {
+        FAutomation->StopForClosing();
+        if (FAutomation->Running()) {
+            FCloseAfterAutomation = true;
+            Event->ignore();
+            return;
+        }
     }
     // The grid's edit in progress is stored through the page, which says what is wrong with it.
     if (FSession.Started() && !FContacts->PageLeaving()) {

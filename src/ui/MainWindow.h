@@ -14,6 +14,7 @@
 class QStackedWidget;
 class THeaderBand;
 
+class TAutomationPage;
 class TLoginPanelView;
 class TContactsPage;
 class TMailingPage;
@@ -81,6 +82,7 @@ public:
     TContactsPage *ContactsPage() const { return FContacts; }
     TMessagePage *MessagePage() const { return FMessage; }
     TMailingPage *MailingPage() const { return FMailing; }
+    TAutomationPage *AutomationPage() const { return FAutomation; }
     THelpWindow *HelpWindow() const { return FHelp; }
     // The first-start wizard has been queued (it runs once the window is up).
     bool FirstStartWizardQueued() const { return FFirstStartWizardQueued; }
@@ -97,6 +99,8 @@ private:
     void UpdateHeaderAndStatus();
     // The group, its contact count, its filter and the steps the black list disables.
     void ContactsStateChanged();
+    // The automation started or ended a run, or changed its status text.
+    void AutomationStateChanged();
     void OpenHelp();
     void EditProxy();
     bool HandleAltKey(class QKeyEvent *Key);
@@ -113,12 +117,15 @@ private:
     TContactsPage *FContacts = nullptr;
     TMessagePage *FMessage = nullptr;
     TMailingPage *FMailing = nullptr;
+    TAutomationPage *FAutomation = nullptr;
     TStatusPanels *FStatus = nullptr;
     QPointer<THelpWindow> FHelp;
     bool FShownOnce = false;
     bool FFirstStartWizardQueued = false;
     int FBusyDepth = 0;
     bool FCloseRequested = false;
+    // Closing waits for the automation to end after its message in flight.
+    bool FCloseAfterAutomation = false;
     std::optional<QString> FOriginalTitle;
     std::optional<QString> FOriginalMenu0LabelCaption;
 };
