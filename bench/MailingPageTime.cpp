@@ -1,0 +1,214 @@
+// The Mailing and Message pages on a group of a million contacts, on the offscreen platform:
+//  - the Mailing page shown with the default template: the time from showing it to its cost line counted,
+//    beside the sqlite3 shell counting the group's rows on the same file, and the longest gap between two
+//    turns of the event loop meanwhile (a 0-ms timer records them);
+//  - a keystroke in the Message page's template editor holding a template of 3000 characters (one typed,
+//    one erased, alternately): the time until the counter, the example and the highlight are updated and
+//    painted, beside the same keystroke in a plain QPlainTextEdit holding the same text.
+
+#include "BenchSupport.h"
+#include "ContactFill.h"
+#include "OffscreenWindows.h"
+#include "ShellBaseline.h"
+#include "app/AppSession.h"
+#include "core/Folders.h"
+#include "core/Startup.h"
+#include "sandbox/OperatorSandbox.h"
+#include "ui/Application.h"
+#include "ui/MailingPage.h"
+#include "ui/MessagePage.h"
+#include "ui/ProgressWindow.h"
+#include "ui/TemplateEditor.h"
+#include "ui/WindowInteraction.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int MillionContacts = 1'000'000;
+constexpr int Keystrokes = 200;
+
+struct TShowTimes
+{
+    double ReadyMs = 0; // from showing to the cost line counted
+    double MaxGapMs = 0; // between two turns of the event loop meanwhile
+};
+
+// The page shown on a new page object (so that nothing counted before is reused), the event loop run until
+// its cost line is counted.
+TShowTimes ShowMailingPage(TAppSession &Session)
+{
+    TMailingPage Page(Session);
+    Page.SessionStarted();
+    Page.resize(1000, 700);
+    Page.show();
+    QCoreApplication::processEvents();
+    QEventLoop Loop;
+    bool Ready = false;
+    Page.SetCostShownHandler([&] {
+        Ready = true;
+        Loop.quit();
+    });
+    TShowTimes Times;
+    QElapsedTimer Clock;
+    QElapsedTimer Gap;
+    QTimer Frames;
+    Frames.setInterval(0);
+    QObject::connect(&Frames, &QTimer::timeout, [&] {
+        Times.MaxGapMs = std::max(Times.MaxGapMs, Gap.nsecsElapsed() / 1e6);
+        Gap.start();
+    });
+    QTimer::singleShot(0, &Page, [&] {
+        Clock.start();
+        Gap.start();
+        Frames.start();
+        Page.PageShown();
+        Page.repaint();
+    });
+    Loop.exec();
+    Page.repaint();
+    Times.ReadyMs = Clock.nsecsElapsed() / 1e6;
+    Frames.stop();
+    if (!Ready || Page.CostLine()->text() == TMailingPage::CountingText()) {
+        std::fprintf(stderr, "the cost line was not counted\n");
+        std::exit(1);
+    }
+    return Times;
+}
+
+// One keystroke into Editor and the widget Painted painted: a character typed when Type, Backspace
+// otherwise.
+double Keystroke(QWidget &Editor, QWidget &Painted, bool Type)
+{
+    return Milliseconds([&] {
+        const int Key = Type ? Qt::Key_A : Qt::Key_Backspace;
+        const QString Text = Type ? u"а"_s : QString();
+        QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier, Text);
+        QApplication::sendEvent(&Editor, &Press);
+        QKeyEvent Release(QEvent::KeyRelease, Key, Qt::NoModifier, Text);
+        QApplication::sendEvent(&Editor, &Release);
+        Painted.repaint();
+    });
+}
+
+// A template of Length characters: Russian text with placeholders, a few characters of the GSM extension
+// table and one outside the GSM alphabet, so that the counter, the example and the marks all have work.
+QString LongTemplate(qsizetype Length)
+{
+    const QString Piece = u"((D)), приглашаем Вас на распродажу [зимней] коллекции - скидки до 50%€! «Ждём» "_s;
+    QString Text;
+    while (Text.size() < Length)
+        Text += Piece;
+    return Text.left(Length);
+}
+
+void PutCursorInTheMiddle(QPlainTextEdit &Editor)
+{
+    QTextCursor Cursor = Editor.textCursor();
+    Cursor.setPosition(int(Editor.document()->characterCount() / 2));
+    Editor.setTextCursor(Cursor);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    UseOffscreenWindows();
+    TApplication Application(argc, argv);
+    QCoreApplication::setApplicationName(u"Pelicast"_s);
+    InitializeHelpers();
+    const int Rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+
+    TOperatorSandbox Sandbox;
+    if (!Sandbox.Start()) {
+        std::fprintf(stderr, "sandbox: %s\n", qUtf8Printable(Sandbox.ErrorText()));
+        return 1;
+    }
+    TDeployment Deployment;
+    Sandbox.FillDeployment(Deployment);
+    Deployment.VersionFileUrl = Sandbox.VersionFileUrl();
+
+    QTemporaryDir Folder;
+    if (!Folder.isValid())
+        return 1;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(Folder.path()));
+    ComputeFolders();
+    QDir().mkpath(DataFolder());
+    CreateContactDatabase(GetDatabaseFileName(), MillionContacts);
+    const QString FileName = GetDatabaseFileName();
+
+    TWindowInteraction Interaction;
+    TWindowProgressHost ProgressHost;
+    TAppSession Session(Deployment, Interaction, &ProgressHost);
+    if (Session.Startup({}) != TAppSession::TStartupEnd::Ready) {
+        std::fprintf(stderr, "the start in %s failed\n", qUtf8Printable(DataFolder()));
+        return 1;
+    }
+
+    // (a) The Mailing page.
+    std::vector<double> Ready, Gaps, Shells;
+    for (int Round = 0; Round < Rounds; ++Round) {
+        const TShowTimes Times = ShowMailingPage(Session);
+        Ready.push_back(Times.ReadyMs);
+        Gaps.push_back(Times.MaxGapMs);
+        Shells.push_back(Shell(FileName, u"SELECT count(*) FROM Customers;\n"_s));
+        std::printf("round %d: cost line ready %.1f ms, longest event-loop gap %.1f ms (shell count(*) %.1f ms)\n",
+                    Round + 1, Times.ReadyMs, Times.MaxGapMs, Shells.back());
+    }
+    std::printf("%d contacts, template \"%s\", medians of %d rounds:\n", MillionContacts,
+                qUtf8Printable(Session.Composer().Template()), Rounds);
+    PrintRow("Mailing page: cost line ready", Median(Ready), Median(Shells), -1500, "<= 1.5 s");
+    const double WorstGap = *std::max_element(Gaps.begin(), Gaps.end());
+    std::printf("longest event-loop gap while counting: median %.1f ms, worst %.1f ms (goal <= 100 ms: %s)\n",
+                Median(Gaps), WorstGap, WorstGap <= 100 ? "met" : "MISSED");
+
+    // (b) A keystroke in the template editor of the Message page, beside a plain editor.
+    TMessagePage Message(Session);
+    Message.SessionStarted();
+    Message.resize(1000, 700);
+    Message.show();
+    Message.PageShown();
+    QCoreApplication::processEvents();
+    TTemplateEditor &Editor = *Message.Editor();
+    Editor.SetText(LongTemplate(2999));
+    PutCursorInTheMiddle(Editor);
+    QPlainTextEdit Plain;
+    Plain.resize(Editor.size());
+    Plain.setPlainText(LongTemplate(2999));
+    Plain.show();
+    PutCursorInTheMiddle(Plain);
+    QCoreApplication::processEvents();
+    const QString CounterBefore = Message.CounterLabel()->text();
+    std::vector<double> Ours, Plains;
+    for (int I = 0; I < Keystrokes; ++I) {
+        const bool Type = I % 2 == 0;
+        Ours.push_back(Keystroke(Editor, Message, Type));
+        Plains.push_back(Keystroke(Plain, Plain, Type));
+        if (Type && Message.CounterLabel()->text() == CounterBefore) {
+            std::fprintf(stderr, "the counter did not follow the keystroke\n");
+            return 1;
+        }
+    }
+    const double OursMedian = Median(Ours);
+    const double PlainMedian = Median(Plains);
+    std::printf("Message page, %lld-character template, %d keystrokes: median %.2f ms (goal <= 16 ms: %s), "
+                "max %.2f ms; plain QPlainTextEdit median %.2f ms; ratio %.2f\n",
+                static_cast<long long>(Editor.Text().size()), Keystrokes, OursMedian,
+                OursMedian <= 16 ? "met" : "MISSED", *std::max_element(Ours.begin(), Ours.end()), PlainMedian,
+                OursMedian / PlainMedian);
+    Session.Close();
+    return 0;
+}
