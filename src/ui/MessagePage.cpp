@@ -125,8 +125,8 @@ QWidget *TMessagePage::BuildPhone()
     FExampleComment = new QLabel(TMessageComposer::ExampleCommentText(), Column);
     FExampleComment->setWordWrap(true);
     FExampleComment->hide();
-    Layout->addWidget(FExampleComment);
     Layout->addWidget(BuildSenderAddress(Column));
+    Layout->addWidget(FExampleComment);
 
     // The phone: a dark rounded body with the screen, the sender's address at the top of it.
     auto *Phone = new QFrame(Column);
