@@ -43,7 +43,7 @@ constexpr int Keystrokes = 200;
 
 struct TShowTimes
 {
-    double ReadyMs = 0; // from showing to the cost line counted
+    double ReadyMs = 0;  // from showing to the cost line counted
     double MaxGapMs = 0; // between two turns of the event loop meanwhile
 };
 

@@ -1637,57 +1637,57 @@ Check whether the quote on that line is closed.</translation>
     <message>
         <location filename="../src/ui/AutomationPage.cpp" line="45"/>
         <source>Выбрать папку</source>
-        <translation type="unfinished"></translation>
+        <translation>Choose a folder</translation>
     </message>
     <message>
         <location filename="../src/ui/AutomationPage.cpp" line="53"/>
         <source>Следить за папкой:</source>
-        <translation type="unfinished"></translation>
+        <translation>Watch folder:</translation>
     </message>
     <message>
         <location filename="../src/ui/AutomationPage.cpp" line="55"/>
         <source>После рассылки:</source>
-        <translation type="unfinished"></translation>
+        <translation>After sending:</translation>
     </message>
     <message>
         <location filename="../src/ui/AutomationPage.cpp" line="57"/>
         <source>Переместить файл в другую папку</source>
-        <translation type="unfinished"></translation>
+        <translation>Move the file to another folder</translation>
     </message>
     <message>
         <location filename="../src/ui/AutomationPage.cpp" line="57"/>
         <source>Удалить файл</source>
-        <translation type="unfinished"></translation>
+        <translation>Delete the file</translation>
     </message>
     <message>
         <location filename="../src/ui/AutomationPage.cpp" line="61"/>
         <source>Перемещать файлы в папку:</source>
-        <translation type="unfinished"></translation>
+        <translation>Move files to folder:</translation>
     </message>
     <message>
         <location filename="../src/ui/AutomationPage.cpp" line="63"/>
         <source>Сохранять лог-файл в папку:</source>
-        <translation type="unfinished"></translation>
+        <translation>Save the log file to folder:</translation>
     </message>
     <message>
         <location filename="../src/ui/AutomationPage.cpp" line="68"/>
         <source>Старт</source>
-        <translation type="unfinished"></translation>
+        <translation>Start</translation>
     </message>
     <message>
         <location filename="../src/ui/AutomationPage.cpp" line="69"/>
         <source>Стоп</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop</translation>
     </message>
     <message>
         <location filename="../src/ui/AutomationPage.cpp" line="70"/>
         <source>Отправлять сообщения из файлов папки каждую секунду</source>
-        <translation type="unfinished"></translation>
+        <translation>Send the messages of the folder's files every second</translation>
     </message>
     <message>
         <location filename="../src/ui/AutomationPage.cpp" line="71"/>
         <source>Остановить после сообщения, которое отправляется сейчас</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop after the message being sent now</translation>
     </message>
     <message>
         <location filename="../src/ui/ContactsPage.cpp" line="86"/>
@@ -2123,7 +2123,7 @@ Do you really want to create a new database?</translation>
     <message>
         <location filename="../src/ui/MailingPage.cpp" line="177"/>
         <source>Подсчет количества СМС и стоимости...</source>
-        <translation type="unfinished"></translation>
+        <translation>Counting the SMS parts and the cost...</translation>
     </message>
     <message>
         <location filename="../src/ui/MainWindow.cpp" line="48"/>

@@ -68,8 +68,7 @@ public:
 
 private:
     // The row's outcome; true when its message is to be counted.
-    bool CountRow(const QString &StoredPhone, const TDbValue &Sent, const TDbValue &Delivered,
-                  const TDbValue &SentDate)
+    bool CountRow(const QString &StoredPhone, const TDbValue &Sent, const TDbValue &Delivered, const TDbValue &SentDate)
     {
         ++FResult.Rows;
         const QString Phone = NormalizePhone(StoredPhone, FRequest.CountryCode);
@@ -93,15 +92,9 @@ private:
         return !Phone.isEmpty() && !BlackListed;
     }
 
-    void AddParts(const QString &Message)
-    {
-        FResult.Parts += CountSmsParts(NormalizeMessageText(Message, false));
-    }
+    void AddParts(const QString &Message) { FResult.Parts += CountSmsParts(NormalizeMessageText(Message, false)); }
 
-    QString OptionalColumn(const QString &Name) const
-    {
-        return FView.Column(Name) ? QuoteIdentifier(Name) : u"NULL"_s;
-    }
+    QString OptionalColumn(const QString &Name) const { return FView.Column(Name) ? QuoteIdentifier(Name) : u"NULL"_s; }
 
     // The rows read by a query of this connection, window after window of identifiers: a window costs the
     // same whether the filter lets many of its rows through or few.

@@ -3,7 +3,6 @@
 #include "app/AppSession.h"
 #include "app/StepNavigator.h"
 #include "core/Platform.h"
-#include "runs/MailingOutcome.h"
 #include "ui/BusyCursor.h"
 #include "ui/OutcomeBar.h"
 #include "ui/ScheduleDialog.h"
@@ -173,43 +172,150 @@ void TMailingPage::ShowPreview(const TPreviewPage &Page)
     btnSMSPreviewLast->setEnabled(Page.LastEnabled);
 }
 
+QString TMailingPage::CountingText()
+{
+    return Translate("Подсчет количества СМС и стоимости...");
+}
+
+TMailingPage::~TMailingPage()
+{
+    // Every worker is told first, so that they stop together; each then ends at its next window of rows.
+    // A result one of them has already queued goes with the page.
+    CancelCount();
+    for (auto &[Generation, Count] : FCounts)
+        Count->Cancel();
+    FCounts.clear();
+}
+
+bool TMailingPage::PageLeaving()
+{
+    CancelCount();
+    FCostPending = false; // counted again when shown again
+    return true;
+}
+
+void TMailingPage::CancelCount()
+{
+    ++FGeneration;
+    for (auto &[Generation, Count] : FCounts)
+        Count->Cancel();
+}
+
 void TMailingPage::ScheduleCostUpdate()
 {
-    // The lines are hidden until counted; the page is painted first, then counted under the busy cursor.
-    lblCost->hide();
+    // The page is painted first with "counting" in the cost line; the count follows.
+    CancelCount();
+    lblCost->setText(CountingText());
+    lblCost->show();
     lblTime->hide();
     FCostPending = true;
-    const int Request = ++FCostRequest;
-    QTimer::singleShot(0, this, [this, Request] {
-        if (Request == FCostRequest && FCostPending)
-            UpdateCost();
+    const int Generation = FGeneration;
+    QTimer::singleShot(0, this, [this, Generation] {
+        if (Generation == FGeneration && FCostPending)
+            StartCount(Generation);
     });
+}
+
+void TMailingPage::StartCount(int Generation)
+{
+    Guarded([this, Generation] {
+        FRequest = TCostCountRequest::Of(FSession.Composer());
+        FRequestStamp = FSession.Database().ChangeStamp();
+        if (FCounted && FRequest == FCountedRequest && FRequestStamp == FCountedStamp) {
+            // Nothing the counts depend on has changed since they were shown.
+            AskPrice();
+            ShowCount(*FCounted);
+            return;
+        }
+        // The outcome shown belongs to other rows or to data changed since: hidden until counted again.
+        if (!FCounted || !FRequest.SameRows(FCountedRequest) || FRequestStamp != FCountedStamp) {
+            lblOutcome->hide();
+            FOutcomeBar->hide();
+        }
+        const TTableView &View = FSession.Groups().tblCustomers();
+        if (!View.IsOpen() || View.RecordCount() < FDirectCountRows) {
+            AskPrice();
+            const std::atomic<bool> NotCancelled{false};
+            if (const std::optional<TCostCountResult> Result =
+                    TCostCount::Count(FSession.Database(), FRequest, NotCancelled))
+                ShowCount(*Result);
+            return;
+        }
+        // The worker counts while the gateway is asked for the tariff here.
+        auto Done = [this, Generation](const std::optional<TCostCountResult> &Result, const QString &Error) {
+            QMetaObject::invokeMethod(
+                this, [this, Generation, Result, Error] { CountEnded(Generation, Result, Error); },
+                Qt::QueuedConnection);
+        };
+        FCounts.emplace_back(Generation, std::make_unique<TCostCount>(FRequest, std::move(Done)));
+        AskPrice();
+    });
+}
+
+void TMailingPage::CountEnded(int Generation, const std::optional<TCostCountResult> &Result, const QString &Error)
+{
+    // The worker has told its end as its last action: its thread is over, or nearly so.
+    std::erase_if(FCounts, [Generation](const auto &Count) { return Count.first == Generation; });
+    if (Generation != FGeneration || !FCostPending)
+        return; // a count of an earlier template, group, filter or data
+    if (Result) {
+        ShowCount(*Result);
+        return;
+    }
+    // The worker could not count (its connection could not be opened...): counted here, where an error is
+    // shown to the person.
+    Q_UNUSED(Error);
+    UpdateCost();
+}
+
+void TMailingPage::AskPrice()
+{
+    const TSMSGatewayProperties Properties = FSession.State().GetGatewayProperties();
+    TSender &Sender = FSession.Sender();
+    // Without an account there is no tariff to ask for.
+    FPartPrice = Properties.UserName.trimmed().isEmpty() ? Currency::NotAvailable()
+                                                         : TMessageComposer::GetSMSPartPrice(Sender, Properties);
+    FPacketSending = Sender.PacketSendingSupported(TSenderType::stSMSGateway);
+}
+
+void TMailingPage::ShowCount(const TCostCountResult &Result)
+{
+    FCounted = Result;
+    FCountedRequest = FRequest;
+    FCountedStamp = FRequestStamp;
+    FCostPending = false;
+    TMessageComposer &Composer = FSession.Composer();
+    Composer.SetSMSPartsCount(int(Result.Parts));
+    Composer.SetSMSPartPrice(FPartPrice);
+    lblCost->setText(TMessageComposer::CostText(int(Result.Parts), FPartPrice));
+    lblCost->show();
+    const QString Time = TMessageComposer::TimeText(FPacketSending, Result.Rows);
+    lblTime->setText(Time);
+    lblTime->setVisible(!Time.isEmpty());
+    FOutcomeBar->SetOutcome(Result.Outcome);
+    lblOutcome->setVisible(Result.Outcome.AnySent());
+    FOutcomeBar->setVisible(Result.Outcome.AnySent());
+    if (FCostShown)
+        FCostShown();
 }
 
 void TMailingPage::UpdateCost()
 {
+    CancelCount();
     FCostPending = false;
     if (!FStarted)
         return;
     const TBusyCursor Busy;
+    lblCost->hide();
+    lblTime->hide();
     Guarded([this] {
-        const TSMSGatewayProperties Properties = FSession.State().GetGatewayProperties();
-        TSender &Sender = FSession.Sender();
-        // Without an account there is no tariff to ask for.
-        const TPartPriceSource PartPrice = [&Properties, &Sender] {
-            return Properties.UserName.trimmed().isEmpty() ? Currency::NotAvailable()
-                                                           : TMessageComposer::GetSMSPartPrice(Sender, Properties);
-        };
-        const TSendCost Cost = FSession.Composer().ComputeSendCost(
-            FSession.BlackList(), PartPrice, Sender.PacketSendingSupported(TSenderType::stSMSGateway));
-        lblCost->setText(Cost.CostText);
-        lblCost->show();
-        lblTime->setText(Cost.TimeText);
-        lblTime->setVisible(!Cost.TimeText.isEmpty());
-        const TMailingOutcome Outcome = CountMailingOutcome(FSession.Groups(), FSession.BlackList());
-        FOutcomeBar->SetOutcome(Outcome);
-        lblOutcome->setVisible(Outcome.AnySent());
-        FOutcomeBar->setVisible(Outcome.AnySent());
+        FRequest = TCostCountRequest::Of(FSession.Composer());
+        FRequestStamp = FSession.Database().ChangeStamp();
+        AskPrice();
+        const std::atomic<bool> NotCancelled{false};
+        if (const std::optional<TCostCountResult> Result =
+                TCostCount::Count(FSession.Database(), FRequest, NotCancelled))
+            ShowCount(*Result);
     });
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "compose/MessageComposer.h"
+#include "runs/CostCount.h"
 #include "ui/StepPage.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -17,10 +21,15 @@ class TOutcomeBar;
 // The runs themselves are the session's: this page starts them and shows what they
 // left behind.
 //
-// The cost line counts the parts of every message of the group; the page is painted first and the count
-// follows on the next turn of the event loop under a busy cursor.
+// The cost line counts the parts of every message of the group, and the outcome picture the rows sent and
+// delivered, both in one walk over the group (TCostCount). The page is painted first with "counting" in the
+// cost line; a small group is then counted at once, a larger one on a worker thread with a connection of
+// its own, whose result comes back through a queued call. A result is shown only when it belongs to the
+// latest count: showing the page again (another template, group, filter or transliteration) or leaving it
+// cancels the count in progress. Shown again with nothing changed (same request, same data), the page shows
+// its last counts without walking the group again.
 //
-// Threads: user-interface thread only.
+// Threads: user-interface thread only; the count's callback hands its result over by a queued call.
 class TMailingPage : public TStepPage
 {
 public:
@@ -30,6 +39,10 @@ public:
     void SessionStarted();
     // Header, preview (first page) and, right after, the cost and time lines read afresh.
     void PageShown() override;
+    // Cancels a count in progress.
+    bool PageLeaving() override;
+    // Cancels a count in progress and waits for its worker, which stops at its next window of rows.
+    ~TMailingPage() override;
     // Told after a mailing or a scheduled mailing has ended (the rows may have changed).
     void SetRunEndedHandler(std::function<void()> Handler) { FRunEnded = std::move(Handler); }
 
@@ -41,10 +54,19 @@ public:
     void ShowNextPage();
     void ShowLastPage();
 
-    // The cost and time lines counted now (PageShown leaves it to the event loop).
+    // The cost and time lines counted now on this thread (PageShown leaves it to the event loop and, for a
+    // large group, to a worker).
     void UpdateCost();
     // True while the cost line waits for its count.
     bool CostPending() const { return FCostPending; }
+    // Groups with fewer rows are counted on this thread (it takes a few milliseconds), larger ones on a
+    // worker thread.
+    static constexpr qint64 DefaultDirectCountRows = 5000;
+    void SetDirectCountRows(qint64 Rows) { FDirectCountRows = Rows; }
+    // Told each time the cost line shows a count (tests, the benchmark).
+    void SetCostShownHandler(std::function<void()> Handler) { FCostShown = std::move(Handler); }
+    // "Подсчет количества СМС и стоимости...": the cost line while its count runs.
+    static QString CountingText();
 
     // Tests and screenshots.
     QLabel *GroupLine() const { return lblGroup; }
@@ -73,6 +95,13 @@ private:
     void ShowPreview(const TPreviewPage &Page);
     void ShowSendCaption();
     void ScheduleCostUpdate();
+    // The count of the page, once painted: the last one again, one at once or one on a worker.
+    void StartCount(int Generation);
+    void CancelCount();
+    void CountEnded(int Generation, const std::optional<TCostCountResult> &Result, const QString &Error);
+    // The tariff and the packet service (asked from the gateway) for the lines.
+    void AskPrice();
+    void ShowCount(const TCostCountResult &Result);
     void RunEnded();
     // Runs an action of the page; what it raises is shown to the person.
     void Guarded(const std::function<void()> &Action);
@@ -81,7 +110,22 @@ private:
     std::function<void()> FRunEnded;
     bool FStarted = false;
     bool FCostPending = false;
-    int FCostRequest = 0;
+    // Counts in progress are this generation's; a result of an earlier one is dropped.
+    int FGeneration = 0;
+    qint64 FDirectCountRows = DefaultDirectCountRows;
+    std::function<void()> FCostShown;
+    // The count on a worker, by the generation it counts for; cancelled ones stay until their workers have
+    // told their end, so that destroying them never waits.
+    std::vector<std::pair<int, std::unique_ptr<TCostCount>>> FCounts;
+    // The last count shown, what it counted and the data it read.
+    std::optional<TCostCountResult> FCounted;
+    TCostCountRequest FCountedRequest;
+    TDatabase::TChangeStamp FCountedStamp;
+    // The request and data of the count in progress.
+    TCostCountRequest FRequest;
+    TDatabase::TChangeStamp FRequestStamp;
+    Currency FPartPrice = Currency::NotAvailable();
+    bool FPacketSending = false;
 
     QLabel *lblGroup = nullptr;
     QLabel *lblFilter = nullptr;

@@ -13,8 +13,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // A group with every kind of row the two counts tell apart: sent and delivered, sent and waiting, not
-// delivered, handed over in a packet, never sent, black-listed (written another way than on the black list), without a phone, with
-// a long Cyrillic name (two parts), a birthday, and a name with parentheses (a value that could form a
+// delivered, handed over in a packet, never sent, black-listed (written another way than on the black list), without a
+// phone, with a long Cyrillic name (two parts), a birthday, and a name with parentheses (a value that could form a
 // placeholder); the last row far beyond the others' identifiers.
 void FillGroup(TComposeStore &Store)
 {
@@ -45,7 +45,9 @@ void FillGroup(TComposeStore &Store)
         Store.AddContact(Fields);
     }
     // Handed over in a packet, its statistics not read yet.
-    Store.AddContact({{u"Phone"_s, u"+79000000009"_s}, {u"FName"_s, u"Зоя"_s}, {u"Sent"_s, TDbValue()},
+    Store.AddContact({{u"Phone"_s, u"+79000000009"_s},
+                      {u"FName"_s, u"Зоя"_s},
+                      {u"Sent"_s, TDbValue()},
                       {u"SentDate"_s, QDate(2026, 12, 1)}});
     Store.AddNumberedContacts(40, u"Ира"_s, 100);
     Store.AddContact({{u"ID"_s, qint64(5'000'000'000)}, {u"Phone"_s, u"+79000009999"_s}, {u"FName"_s, u"Последний"_s}});

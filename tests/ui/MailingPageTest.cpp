@@ -401,4 +401,112 @@ TEST_F(MailingPageTest, StopInTheMiddleKeepsTheRestUnsent)
     EXPECT_EQ(RunsEnded, 1);
 }
 
+// A group above the direct threshold is counted on a worker: the page is painted with "counting" in the
+// cost line, the line follows once counted; shown again with nothing changed, the last count comes back.
+TEST_F(MailingPageTest, CostLineFollowsTheWorkersCount)
+{
+    AddContacts(300);
+    Page->SetDirectCountRows(100);
+    int Shown = 0;
+    Page->SetCostShownHandler([&Shown] { ++Shown; });
+    Page->PageShown();
+    EXPECT_TRUE(Page->CostPending());
+    EXPECT_EQ(Page->CostLine()->text(), TMailingPage::CountingText());
+    ASSERT_TRUE(WaitUntil([this] { return !Page->CostPending(); }));
+    EXPECT_EQ(Shown, 1);
+    EXPECT_TRUE(Page->CostLine()->text().contains(u"300 СМС"_s)) << Page->CostLine()->text().toStdString();
+    EXPECT_EQ(Session->Composer().SMSPartsCount(), 300);
+    EXPECT_FALSE(Page->OutcomeBar()->isVisible());
+
+    ASSERT_TRUE(Page->PageLeaving());
+    Page->PageShown();
+    ASSERT_TRUE(WaitUntil([this] { return !Page->CostPending(); }));
+    EXPECT_EQ(Shown, 2);
+    EXPECT_TRUE(Page->CostLine()->text().contains(u"300 СМС"_s)) << Page->CostLine()->text().toStdString();
+}
+
+// The template, the transliteration or the filter changed while the worker counts: the cost line shows the
+// count of the change only, never the earlier one (two parts for each of the 2000 contacts), however the
+// two counts end.
+TEST_F(MailingPageTest, ChangeDuringACountShowsOnlyTheNewerCount)
+{
+    const QString TwoParts = u"((D)), приглашаем Вас на большую осеннюю распродажу в нашем магазине - скидки до 50%!"_s;
+    const struct
+    {
+        const char *Name;
+        std::function<void(TAppSession &)> Change;
+        const char *Expected;
+    } Cases[] = {
+        {"template", [](TAppSession &Session) { Session.Composer().SetTemplate(u"((D)), привет!"_s); }, "2000 СМС"},
+        {"transliteration", [](TAppSession &Session) { Session.Composer().SetTransliterateMessage(true); }, "2000 СМС"},
+        {"filter", [](TAppSession &Session) { Session.Groups().ApplyFilter(QString(), u"ID <= 500"_s, u"первые"_s); },
+         "1000 СМС"},
+    };
+    AddContacts(2000);
+    Page->SetDirectCountRows(100);
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Session->Composer().SetTemplate(TwoParts);
+        Session->Composer().SetTransliterateMessage(false);
+        Session->Groups().ApplyFilter(QString(), QString(), QString());
+        QStringList Lines;
+        Page->SetCostShownHandler([&] { Lines.append(Page->CostLine()->text()); });
+        Page->PageShown();
+        QCoreApplication::processEvents(); // the first count starts
+        Case.Change(*Session);
+        Page->PageShown();
+        ASSERT_TRUE(WaitUntil([this] { return !Page->CostPending(); }));
+        QTest::qWait(100); // time for a late result of the first count
+        ASSERT_EQ(Lines.size(), 1) << Lines.join(u" | "_s).toStdString();
+        EXPECT_TRUE(Lines[0].contains(QString::fromUtf8(Case.Expected))) << Lines[0].toStdString();
+        Page->SetCostShownHandler({});
+    }
+}
+
+// The page left, or destroyed, while its worker counts: nothing is shown afterwards, nothing breaks.
+TEST_F(MailingPageTest, LeavingOrDestroyingThePageMidCountIsSafe)
+{
+    AddContacts(20000);
+    Page->SetDirectCountRows(100);
+    int Shown = 0;
+    Page->SetCostShownHandler([&Shown] { ++Shown; });
+    Page->PageShown();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Page->PageLeaving());
+    EXPECT_FALSE(Page->CostPending());
+    QTest::qWait(300);
+    EXPECT_EQ(Shown, 0);
+
+    Page->PageShown();
+    QCoreApplication::processEvents();
+    Page.reset();
+    QTest::qWait(100); // a result queued before the end has nowhere to go
+    EXPECT_EQ(Shown, 0);
+}
+
+// After a run the worker's outcome matches the rows: sent rows waiting, the black-listed one apart; the
+// status update then brings the delivery results.
+TEST_F(MailingPageTest, WorkersOutcomeMatchesTheRowsAfterARun)
+{
+    AddContacts(5);
+    Page->SetDirectCountRows(0);
+    Session->Database().Execute(u"INSERT INTO BlackList (Phone) VALUES (:P)"_s, {{u":P"_s, Phone(5)}});
+    Sandbox->SetUndeliverable(Phone(1).mid(1));
+    ShowPage();
+    TMessageBoxes::QueueAnswer(TMsgResult::Yes);
+    TMessageBoxes::QueueAnswer(TMsgResult::Ok);
+    QTest::mouseClick(Page->SendButton(), Qt::LeftButton);
+    ASSERT_EQ(Sandbox->Messages().size(), 4) << BoxTexts().join(u" | "_s).toStdString();
+    ASSERT_TRUE(WaitUntil([this] { return !Page->CostPending(); }));
+    EXPECT_EQ(Page->OutcomeBar()->Outcome(), (TMailingOutcome{0, 4, 0, 0, 1}));
+
+    Session->StatusUpdate().StartStatusUpdate();
+    ShowPage();
+    const TMailingOutcome Outcome = Page->OutcomeBar()->Outcome();
+    EXPECT_EQ(Outcome.Delivered, Count(u"Sent > 0 AND Delivered = 1"_s));
+    EXPECT_EQ(Outcome.NotDelivered, Count(u"Sent > 0 AND Delivered = 0"_s));
+    EXPECT_EQ(Outcome.Waiting, Count(u"Sent > 0 AND Delivered IS NULL"_s));
+    EXPECT_EQ(Outcome, (TMailingOutcome{3, 0, 1, 0, 1}));
+}
+
 } // namespace
