@@ -124,7 +124,8 @@ bool IsPhoneIndexUnique(TDatabase &Database, const QString &TableName)
     return false;
 }
 
-TImportResult ImportContacts(TDatabase &Database, const QString &TableName, const TImportRequest &Request)
+TImportResult ImportContacts(TDatabase &Database, const QString &TableName, const TImportRequest &Request,
+                             const TImportControl &Control)
 {
     TImportResult Result;
     TTextLines Lines;
@@ -156,14 +157,43 @@ TImportResult ImportContacts(TDatabase &Database, const QString &TableName, cons
     Roles.Reason = Roles.IsBlackList ? Request.ReasonColumn : -1;
 
     const QChar DecimalSeparator = LocaleDecimalSeparator();
+
+    // Every CheckpointRecords records the progress is told and a stop looked at: a stop returns before the
+    // transaction is committed, which rolls back everything written, a table dropped and made anew included.
+    constexpr int CheckpointRecords = 4096;
+    const bool TypingPass = !Request.Append && !Roles.IsBlackList;
+    const qint64 Total = qint64(Lines.Count()) * (TypingPass ? 2 : 1);
+    int SinceCheckpoint = 0;
+    const auto Checkpoint = [&](qint64 Done) {
+        if (++SinceCheckpoint < CheckpointRecords)
+            return false;
+        SinceCheckpoint = 0;
+        if (Control.Progress)
+            Control.Progress(Done, Total);
+        return Control.Stop != nullptr && Control.Stop->load(std::memory_order_relaxed);
+    };
+    const qint64 WritingBase = TypingPass ? Lines.Count() : 0;
+
     QStringList Fields;
+    // False when stopped.
     const auto ForEachRecord = [&](const auto &Work) {
         for (qsizetype Line = FirstRecord; Line < Lines.Count(); ++Line) {
             if (IsBlankLine(Lines.Line(Line)))
                 continue;
             ParseRecord(Lines, Line, Separator, Fields);
             Work();
+            if (Checkpoint(WritingBase + Line))
+                return false;
         }
+        return true;
+    };
+    const auto Stopped = [&Result] {
+        Result.Stopped = true;
+        Result.TableReplaced = false;
+        Result.Columns.clear();
+        Result.Imported = Result.Duplicates = Result.Rejected = 0;
+        Result.NotAllData = false;
+        return Result;
     };
 
     TDbTransaction Transaction(Database);
@@ -182,6 +212,8 @@ TImportResult ImportContacts(TDatabase &Database, const QString &TableName, cons
             };
             std::vector<QStringView> Views;
             for (qsizetype Line = FirstRecord; Line < Lines.Count(); ++Line) {
+                if (Checkpoint(Line))
+                    return Stopped();
                 const QStringView Text = Lines.Line(Line);
                 if (IsBlankLine(Text))
                     continue;
@@ -267,7 +299,7 @@ TImportResult ImportContacts(TDatabase &Database, const QString &TableName, cons
 
     const TDbValue Today(DateToDbText(QDate::currentDate()));
     std::vector<TDbValue> Values(Targets.size());
-    ForEachRecord([&] {
+    const bool Completed = ForEachRecord([&] {
         bool Incomplete = false;
         const auto Put = [&](int Slot, const QString &Field) {
             if (Slot < 0)
@@ -314,6 +346,8 @@ TImportResult ImportContacts(TDatabase &Database, const QString &TableName, cons
         }
         Insert.Add(Values, Incomplete ? 1 : 0);
     });
+    if (!Completed)
+        return Stopped();
     Insert.Flush();
     Transaction.Commit();
     if (Result.TableReplaced)
@@ -321,12 +355,15 @@ TImportResult ImportContacts(TDatabase &Database, const QString &TableName, cons
     return Result;
 }
 
-bool ImportFile(TContactGroups &Groups, const TImportRequest &Request, TInteraction *Interaction, TImportResult *Result)
+bool ImportFile(TContactGroups &Groups, const TImportRequest &Request, TInteraction *Interaction, TImportResult *Result,
+                const TImportControl &Control)
 {
     TDatabase &Database = Groups.tblCustomers().Database();
-    const TImportResult Outcome = ImportContacts(Database, Groups.CurrentTableName(), Request);
+    const TImportResult Outcome = ImportContacts(Database, Groups.CurrentTableName(), Request, Control);
     if (Result)
         *Result = Outcome;
+    if (Outcome.Stopped)
+        return true;
     if (Outcome.TableReplaced) {
         // The new table has other columns: both views are made afresh (without a filter) and the grid gets the
         // columns of the file.

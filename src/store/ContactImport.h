@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <atomic>
+#include <functional>
+
 class TContactGroups;
 class TInteraction;
 
@@ -31,11 +34,24 @@ struct TImportResult
     qint64 Duplicates = 0;      // rows refused because their phone is in the table already
     qint64 Rejected = 0;        // rows the engine refused for any other reason
     bool NotAllData = false;    // some value did not fit its column or had none, or a row was refused
+    bool Stopped = false;       // the import was stopped: the table is as it was, nothing else was done
     TGridColumns Columns;
 
     // The report shown after the import ("Информация"), empty when there is nothing to report: the duplicates
     // refused and whether all data were imported.
     QString Report() const;
+};
+
+// How a running import is watched and stopped (the progress window's bar and its stop button).
+struct TImportControl
+{
+    // Read between two batches of rows (a few thousand records); once set, the import ends there, rolls back
+    // what it wrote and returns with Stopped. Set it from any thread.
+    const std::atomic<bool> *Stop = nullptr;
+    // Told on the importing thread after each such batch: the lines passed and all lines to pass. A replace
+    // import into a group reads the file twice (typing its columns, then writing the rows), so Total is twice
+    // the file's lines there.
+    std::function<void(qint64 Done, qint64 Total)> Progress;
 };
 
 // "В этой группе уже есть данные. ..." — asked (Yes/No) before a replace import wipes a group with rows.
@@ -57,11 +73,13 @@ bool IsPhoneIndexUnique(TDatabase &Database, const QString &TableName);
 // birthdays and dates are day.month.year; the black list gets today's CreatedDate and the reason. A row whose phone is
 // in a unique table already is counted as a duplicate; a value that does not convert or fit leaves its column empty and
 // is reported. Everything is one transaction: a failure (raised; EImportError for a record that cannot be read, see
-// ParseRecord) leaves the table as it was.
-TImportResult ImportContacts(TDatabase &Database, const QString &TableName, const TImportRequest &Request);
+// ParseRecord) leaves the table as it was, and so does a stop through Control.
+TImportResult ImportContacts(TDatabase &Database, const QString &TableName, const TImportRequest &Request,
+                             const TImportControl &Control = {});
 
 // The import into the current group of Groups: ImportContacts, then the group reopened with its new grid
 // columns saved (replace mode) or both views read again (append mode), and the report shown through
-// Interaction (when there is one) as information. False only when the file cannot be read.
+// Interaction (when there is one) as information. False only when the file cannot be read. A stopped import
+// (Control) leaves the group and its views as they were and shows nothing.
 bool ImportFile(TContactGroups &Groups, const TImportRequest &Request, TInteraction *Interaction,
-                TImportResult *Result = nullptr);
+                TImportResult *Result = nullptr, const TImportControl &Control = {});

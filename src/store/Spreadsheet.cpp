@@ -16,6 +16,7 @@
 #include <cstring>
 #include <freexl.h>
 #include <pugixml.hpp>
+#include <xlsxwriter.h>
 #include <zip.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,6 +33,9 @@ constexpr qint64 MaxRows = 1048576;
 // workbooks only in pelicast-xls-reader (XlsReaderProcess.h), so nothing here calls it; this keeps it
 // linked into the program all the same, for that answer.
 [[gnu::used]] const auto FreeXlVersion = &freexl_version;
+// The same for libxlsxwriter, which only the export calls: a program that imports but never exports (the
+// import's own tests) has spreadsheet support all the same.
+[[gnu::used]] const auto XlsxWriterVersion = &lxw_version;
 
 [[noreturn]] void BadFormat()
 {

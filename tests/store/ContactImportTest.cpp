@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <atomic>
 #include <xlsxwriter.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -329,6 +331,66 @@ TEST_F(ContactImportTest, LargeFileCountsDuplicatesAcrossStatements)
     ASSERT_EQ(Names.size(), 250);
     EXPECT_EQ(Names.front(), u"Имя 0"_s);
     EXPECT_EQ(Names.back(), u"Имя 249"_s);
+}
+
+// The stop flag is read between batches: whichever batch it comes in, of the typing pass or of the writing one,
+// the table is as it was before (its rows, columns and layout file), and the progress told before went up to the
+// file's lines, read twice in replace mode.
+TEST_F(ContactImportTest, StoppedImportLeavesTheTableAsItWas)
+{
+    AddContacts({u"+79000000001"_s});
+    FGroups.tblCustomersGrid().Refresh();
+    QByteArray Text;
+    for (int I = 0; I < 20000; ++I)
+        Text += "8900" + QByteArray::number(1000000 + I) + ";Имя " + QByteArray::number(I) + "\n";
+    const QString FileName = File(Text);
+    // Replace mode's sixth batch is in its writing pass; an append has five batches in all.
+    for (const bool Append : {false, true}) {
+        for (const int StopAt : Append ? std::vector<int>{1, 4} : std::vector<int>{1, 3, 6}) {
+            SCOPED_TRACE((Append ? "append, stop at " : "replace, stop at ") + std::to_string(StopAt));
+            std::atomic<bool> Stop = false;
+            QList<qint64> Done;
+            qint64 Total = 0;
+            TImportControl Control;
+            Control.Stop = &Stop;
+            Control.Progress = [&](qint64 Line, qint64 Lines) {
+                Done.append(Line);
+                Total = Lines;
+                if (Done.size() == StopAt)
+                    Stop = true;
+            };
+            TImportRequest Import = Request(FileName);
+            Import.Append = Append;
+            TImportResult Result;
+            EXPECT_TRUE(ImportFile(FGroups, Import, &FInteraction, &Result, Control));
+            if (!Append && StopAt == 6) {
+                // The writing pass had not reached its sixth batch: replace mode reads the file twice.
+                EXPECT_EQ(Total, 40000);
+            }
+            EXPECT_TRUE(Result.Stopped);
+            EXPECT_FALSE(Result.TableReplaced);
+            EXPECT_EQ(Result.Imported, 0);
+            EXPECT_EQ(Done.size(), StopAt);
+            EXPECT_TRUE(std::is_sorted(Done.cbegin(), Done.cend()));
+            EXPECT_EQ(Column(u"Phone"_s), QStringList{u"+79000000001"_s});
+            EXPECT_TRUE(FDatabase.ReadTableDef(u"Customers"_s).HasColumn(u"LName"_s));
+            EXPECT_FALSE(FDatabase.ReadTableDef(u"Customers"_s).HasColumn(u"Field0"_s));
+            // The views were left alone and still read the table.
+            EXPECT_EQ(FGroups.tblCustomersGrid().RecordCount(), 1);
+            FGroups.tblCustomersGrid().Refresh();
+            EXPECT_EQ(FGroups.tblCustomersGrid().RecordCount(), 1);
+            EXPECT_TRUE(FInteraction.Boxes.isEmpty());
+        }
+    }
+    // Without a stop the same import runs to its end, telling the progress all the way.
+    QList<qint64> Done;
+    TImportControl Control;
+    Control.Progress = [&](qint64 Line, qint64) { Done.append(Line); };
+    TImportResult Result;
+    EXPECT_TRUE(ImportFile(FGroups, Request(FileName), &FInteraction, &Result, Control));
+    EXPECT_EQ(Result.Imported, 20000);
+    EXPECT_GE(Done.size(), 8);
+    EXPECT_GT(Done.back(), 20000);
 }
 
 TEST_F(ContactImportTest, ValuesTooLongForTheirColumnAreReportedNotLost)
