@@ -1,5 +1,6 @@
 #include "store/XlsReaderProcess.h"
 
+#include "core/ProgramFiles.h"
 #include "store/ImportError.h"
 #include "store/XlsReaderProtocol.h"
 
@@ -41,7 +42,7 @@ QString TXlsReaderProcess::DefaultProgram()
         return Given;
     if (!QCoreApplication::instance())
         return QString();
-    return QCoreApplication::applicationDirPath() + u"/pelicast-xls-reader"_s;
+    return HelperProgramPath(QCoreApplication::applicationDirPath(), u"pelicast-xls-reader"_s);
 }
 
 void TXlsReaderProcess::Read(const QString &FileName, TSheetSink &Sink) const

@@ -19,7 +19,8 @@ public:
     // The address space the reader may use, far more than the largest .xls needs.
     static constexpr qint64 MemoryLimit = qint64(1) << 30;
     // The reader program: the one the environment variable PELICAST_XLS_READER names, else
-    // pelicast-xls-reader in the folder of the running program, where the build puts it.
+    // pelicast-xls-reader beside the running program (the build tree) or in its installed helper folder
+    // (HelperProgramPath).
     static QString DefaultProgram();
 
     void SetProgram(const QString &Program) { FProgram = Program; }

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 // The program's application object: an exception that leaves an event handler or a slot reaches the
-// unexpected-error box instead of ending the program.
+// unexpected-error box instead of ending the program. Every window shows the program's icon.
 //
 // Threads: user-interface thread (notify runs there for every widget event).
 class TApplication : public QApplication

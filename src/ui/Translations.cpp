@@ -2,6 +2,7 @@
 
 #include "core/Folders.h"
 #include "core/IniFile.h"
+#include "core/ProgramFiles.h"
 #include "core/SettingsKeys.h"
 
 #include <QCoreApplication>
@@ -65,9 +66,10 @@ void InstallTranslations(const QString &Language)
     else
         Replace(QtTranslator(), nullptr);
     std::unique_ptr<QTranslator> Program;
-    if (Chosen != u"ru"_s) {
+    const QString Folder = ProgramDataFolder();
+    if (Chosen != u"ru"_s && !Folder.isEmpty()) {
         Program = std::make_unique<QTranslator>();
-        if (!Program->load(u":/translations/pelicast_"_s + Chosen + u".qm"_s))
+        if (!Program->load(u"pelicast_"_s + Chosen, Folder + u"/translations"_s))
             Program.reset();
     }
     Replace(ProgramTranslator(), std::move(Program));
