@@ -275,47 +275,47 @@ Top up your balance and run the mailing.</translation>
 The password and its confirmation must be the same.</translation>
     </message>
     <message>
-        <location filename="../src/app/FolderAutomation.cpp" line="52"/>
+        <location filename="../src/app/FolderAutomation.cpp" line="58"/>
         <source>Автоматизация</source>
         <translation>Automation</translation>
     </message>
     <message>
-        <location filename="../src/app/FolderAutomation.cpp" line="57"/>
+        <location filename="../src/app/FolderAutomation.cpp" line="63"/>
         <source>Сделайте необходимые настройки и нажмите кнопку &quot;Старт&quot;.</source>
         <translation>Make the necessary settings and click &quot;Start&quot;.</translation>
     </message>
     <message>
-        <location filename="../src/app/FolderAutomation.cpp" line="58"/>
+        <location filename="../src/app/FolderAutomation.cpp" line="64"/>
         <source>Подробности смотрите в справке.</source>
         <translation>See Help for details.</translation>
     </message>
     <message>
-        <location filename="../src/app/FolderAutomation.cpp" line="63"/>
+        <location filename="../src/app/FolderAutomation.cpp" line="69"/>
         <source>Что сейчас происходит (последние 500 событий):</source>
         <translation>What is happening now (last 500 events):</translation>
     </message>
     <message>
-        <location filename="../src/app/FolderAutomation.cpp" line="140"/>
+        <location filename="../src/app/FolderAutomation.cpp" line="146"/>
         <source>Автоматизация закончена</source>
         <translation>Automation finished</translation>
     </message>
     <message>
-        <location filename="../src/app/FolderAutomation.cpp" line="155"/>
+        <location filename="../src/app/FolderAutomation.cpp" line="161"/>
         <source>Сканер запущен</source>
         <translation>Scanner started</translation>
     </message>
     <message>
-        <location filename="../src/app/FolderAutomation.cpp" line="156"/>
+        <location filename="../src/app/FolderAutomation.cpp" line="162"/>
         <source>Автоматизация запущена</source>
         <translation>Automation started</translation>
     </message>
     <message>
-        <location filename="../src/app/FolderAutomation.cpp" line="231"/>
+        <location filename="../src/app/FolderAutomation.cpp" line="237"/>
         <source>Сканер остановлен</source>
         <translation>Scanner stopped</translation>
     </message>
     <message>
-        <location filename="../src/app/FolderAutomation.cpp" line="257"/>
+        <location filename="../src/app/FolderAutomation.cpp" line="263"/>
         <source>Автоматизация остановлена</source>
         <translation>Automation stopped</translation>
     </message>
@@ -364,42 +364,42 @@ An address can contain up to 11 Latin characters (except ~&quot;'`^#{}[]|\ and a
     <message>
         <location filename="../src/app/ImportActions.cpp" line="39"/>
         <source>Импорт контактов</source>
-        <translation type="unfinished"></translation>
+        <translation>Import contacts</translation>
     </message>
     <message>
         <location filename="../src/app/ImportActions.cpp" line="44"/>
         <source>Импорт списка контактов</source>
-        <translation type="unfinished"></translation>
+        <translation>Import a contact list</translation>
     </message>
     <message>
         <location filename="../src/app/ImportActions.cpp" line="44"/>
         <source>Импорт черного списка контактов</source>
-        <translation type="unfinished"></translation>
+        <translation>Import a black list</translation>
     </message>
     <message>
         <location filename="../src/app/ImportActions.cpp" line="50"/>
         <source>Выберите CSV файл или файл Excel для импорта.</source>
-        <translation type="unfinished"></translation>
+        <translation>Choose a CSV file or an Excel file to import.</translation>
     </message>
     <message>
         <location filename="../src/app/ImportActions.cpp" line="51"/>
         <source>Если первая строка файла содержит названия колонок, отметьте соответствующий флажок. Затем выберите колонки с телефоном и причиной (если есть).</source>
-        <translation type="unfinished"></translation>
+        <translation>If the first line of the file holds the column names, tick the box for it. Then choose the columns with the phone and the reason (if any).</translation>
     </message>
     <message>
         <location filename="../src/app/ImportActions.cpp" line="54"/>
         <source>Если первая строка файла содержит названия колонок, отметьте соответствующий флажок. Затем выберите колонки с телефоном и датой рождения (если есть).</source>
-        <translation type="unfinished"></translation>
+        <translation>If the first line of the file holds the column names, tick the box for it. Then choose the columns with the phone and the birthday (if any).</translation>
     </message>
     <message>
         <location filename="../src/app/ImportActions.cpp" line="61"/>
         <source>Импорт данных</source>
-        <translation type="unfinished"></translation>
+        <translation>Import data</translation>
     </message>
     <message>
         <location filename="../src/app/ImportActions.cpp" line="66"/>
         <source>Все поддерживаемые файлы</source>
-        <translation type="unfinished"></translation>
+        <translation>All supported files</translation>
     </message>
     <message>
         <location filename="../src/app/ImportActions.cpp" line="67"/>
@@ -414,7 +414,7 @@ An address can contain up to 11 Latin characters (except ~&quot;'`^#{}[]|\ and a
     <message>
         <location filename="../src/app/ImportActions.cpp" line="251"/>
         <source>Импорт контактов из файла...</source>
-        <translation type="unfinished"></translation>
+        <translation>Importing contacts from the file...</translation>
     </message>
     <message>
         <location filename="../src/app/OperatorEnvironment.cpp" line="55"/>
@@ -1722,22 +1722,22 @@ Check whether the quote on that line is closed.</translation>
     <message>
         <location filename="../src/ui/ContactsPage.cpp" line="118"/>
         <source>Чистка...</source>
-        <translation type="unfinished"></translation>
+        <translation>Cleaning...</translation>
     </message>
     <message>
         <location filename="../src/ui/ContactsPage.cpp" line="119"/>
         <source>Привести номера телефонов группы к международному виду</source>
-        <translation type="unfinished"></translation>
+        <translation>Bring the phone numbers of the group into the international form</translation>
     </message>
     <message>
         <location filename="../src/ui/ContactsPage.cpp" line="122"/>
         <source>Импорт...</source>
-        <translation type="unfinished"></translation>
+        <translation>Import...</translation>
     </message>
     <message>
         <location filename="../src/ui/ContactsPage.cpp" line="123"/>
         <source>Импортировать контакты из файла CSV или Excel</source>
-        <translation type="unfinished"></translation>
+        <translation>Import contacts from a CSV or Excel file</translation>
     </message>
     <message>
         <location filename="../src/ui/ContactsPage.cpp" line="134"/>
@@ -1800,64 +1800,64 @@ Check whether the quote on that line is closed.</translation>
         <translation>Rename...</translation>
     </message>
     <message>
-        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="26"/>
-        <source>Действия при чистке номеров</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <location filename="../src/ui/ConvertPhonesDialog.cpp" line="27"/>
+        <source>Действия при чистке номеров</source>
+        <translation>Number cleaning actions</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="28"/>
         <source>Задайте действия при чистке номеров и определите правила перевода городских номеров в федеральные.</source>
-        <translation type="unfinished"></translation>
+        <translation>Choose what the cleaning does to the numbers and set the rules that turn local numbers into full ones.</translation>
     </message>
     <message>
-        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="32"/>
+        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="33"/>
         <source>Удалить н&amp;еправильные символы из номеров</source>
-        <translation type="unfinished"></translation>
+        <translation>Remove &amp;invalid characters from the numbers</translation>
     </message>
     <message>
-        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="35"/>
+        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="36"/>
         <source>Заменить &amp;8 в начале номеров на телефонный код страны</source>
-        <translation type="unfinished"></translation>
+        <translation>Replace a leading &amp;8 with the country calling code</translation>
     </message>
     <message>
-        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="44"/>
+        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="45"/>
         <source>Перевод городских номеров в федеральные</source>
-        <translation type="unfinished"></translation>
+        <translation>Local numbers into full numbers</translation>
     </message>
     <message>
-        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="46"/>
+        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="47"/>
         <source>&amp;Заменить в начале коротких номеров</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="53"/>
-        <source>&amp;Добавить...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Replace at the start of short numbers</translation>
     </message>
     <message>
         <location filename="../src/ui/ConvertPhonesDialog.cpp" line="54"/>
-        <source>&amp;Изменить...</source>
-        <translation type="unfinished"></translation>
+        <source>&amp;Добавить...</source>
+        <translation>&amp;Add...</translation>
     </message>
     <message>
         <location filename="../src/ui/ConvertPhonesDialog.cpp" line="55"/>
-        <source>&amp;Удалить</source>
-        <translation type="unfinished"></translation>
+        <source>&amp;Изменить...</source>
+        <translation>&amp;Edit...</translation>
     </message>
     <message>
         <location filename="../src/ui/ConvertPhonesDialog.cpp" line="56"/>
-        <source>В&amp;верх</source>
-        <translation type="unfinished"></translation>
+        <source>&amp;Удалить</source>
+        <translation>&amp;Delete</translation>
     </message>
     <message>
         <location filename="../src/ui/ConvertPhonesDialog.cpp" line="57"/>
-        <source>В&amp;низ</source>
-        <translation type="unfinished"></translation>
+        <source>В&amp;верх</source>
+        <translation>Move &amp;up</translation>
     </message>
     <message>
-        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="69"/>
+        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="58"/>
+        <source>В&amp;низ</source>
+        <translation>Move dow&amp;n</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ConvertPhonesDialog.cpp" line="70"/>
         <source>Удалить ду&amp;блирующиеся номера, если такие появятся при чистке</source>
-        <translation type="unfinished"></translation>
+        <translation>Delete duplicate num&amp;bers if the cleaning produces any</translation>
     </message>
     <message>
         <location filename="../src/ui/DbPasswordDialog.cpp" line="16"/>
@@ -2013,47 +2013,47 @@ Do you really want to create a new database?</translation>
     <message>
         <location filename="../src/ui/ImportDialog.cpp" line="38"/>
         <source>Файл:</source>
-        <translation type="unfinished"></translation>
+        <translation>File:</translation>
     </message>
     <message>
         <location filename="../src/ui/ImportDialog.cpp" line="42"/>
         <source>Выбрать...</source>
-        <translation type="unfinished"></translation>
+        <translation>Choose...</translation>
     </message>
     <message>
         <location filename="../src/ui/ImportDialog.cpp" line="59"/>
         <source>Отметьте, если первая строка содержит названия колонок:</source>
-        <translation type="unfinished"></translation>
+        <translation>Tick if the first line holds the column names:</translation>
     </message>
     <message>
         <location filename="../src/ui/ImportDialog.cpp" line="62"/>
         <source>Колонка с номером телефона:</source>
-        <translation type="unfinished"></translation>
+        <translation>Column with the phone number:</translation>
     </message>
     <message>
         <location filename="../src/ui/ImportDialog.cpp" line="69"/>
         <source>Заменить 8 в начале номеров на телефонный код страны:</source>
-        <translation type="unfinished"></translation>
+        <translation>Replace a leading 8 by the country calling code:</translation>
     </message>
     <message>
         <location filename="../src/ui/ImportDialog.cpp" line="70"/>
         <source>Колонка с датой рождения:</source>
-        <translation type="unfinished"></translation>
+        <translation>Column with the birthday:</translation>
     </message>
     <message>
         <location filename="../src/ui/ImportDialog.cpp" line="74"/>
         <source>Колонка с причиной:</source>
-        <translation type="unfinished"></translation>
+        <translation>Column with the reason:</translation>
     </message>
     <message>
         <location filename="../src/ui/ImportDialog.cpp" line="79"/>
         <source>Добавить импортированные контакты к существующим:</source>
-        <translation type="unfinished"></translation>
+        <translation>Add the imported contacts to those already there:</translation>
     </message>
     <message>
         <location filename="../src/ui/ImportDialog.cpp" line="81"/>
         <source>Не удалять дублирующиеся номера:</source>
-        <translation type="unfinished"></translation>
+        <translation>Keep duplicate numbers:</translation>
     </message>
     <message>
         <location filename="../src/ui/MailingPage.cpp" line="50"/>
@@ -2221,14 +2221,14 @@ Do you really want to create a new database?</translation>
         <translation>Black-listed: %s</translation>
     </message>
     <message>
-        <location filename="../src/ui/PhoneConversionRuleDialog.cpp" line="22"/>
+        <location filename="../src/ui/PhoneConversionRuleDialog.cpp" line="23"/>
         <source>Правило перевода номеров</source>
-        <translation type="unfinished"></translation>
+        <translation>Number conversion rule</translation>
     </message>
     <message>
-        <location filename="../src/ui/PhoneConversionRuleDialog.cpp" line="24"/>
+        <location filename="../src/ui/PhoneConversionRuleDialog.cpp" line="25"/>
         <source>Заменить в начале коротких номеров</source>
-        <translation type="unfinished"></translation>
+        <translation>Replace at the start of short numbers</translation>
     </message>
     <message>
         <location filename="../src/ui/ProxySettingsDialog.cpp" line="19"/>

@@ -14,6 +14,7 @@
 #include "ui/EditListDialog.h"
 #include "ui/FieldSelectionDialog.h"
 #include "ui/FilterDialog.h"
+#include "ui/ImportDialog.h"
 #include "ui/SendMessageDialog.h"
 #include "ui/UnexpectedError.h"
 
@@ -39,6 +40,7 @@ TContactsPage::TContactsPage(TAppSession &Session, TOptions Options, QWidget *Pa
     , FSession(Session)
     , FOptions(std::move(Options))
     , FActions(Session)
+    , FImportActions(Session)
 {
     if (!FOptions.OpenFile)
         FOptions.OpenFile = [](const QString &FileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(FileName)); };
@@ -110,6 +112,10 @@ void TContactsPage::BuildToolbar()
 
     QAction *Columns = Bar->addAction(Icon(QStyle::SP_FileDialogDetailedView), Translate("Колонки..."));
     connect(Columns, &QAction::triggered, this, [this] { ChooseColumns(); });
+
+    QAction *Import = Bar->addAction(Icon(QStyle::SP_DialogOpenButton), Translate("Импорт..."));
+    Import->setToolTip(Translate("Импортировать контакты из файла CSV или Excel"));
+    connect(Import, &QAction::triggered, this, [this] { ImportContacts(); });
 
     FExportMenu = new QMenu(this);
     connect(FExportMenu, &QMenu::aboutToShow, this, [this] {
@@ -475,6 +481,21 @@ QString TContactsPage::SaveFileDialog(const QString &Filter, const QString &Defa
     if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
         return {};
     return Dialog.selectedFiles().constFirst();
+}
+
+void TContactsPage::ImportContacts()
+{
+    if (!FStarted || FModel->IsFrozen() || !PostPendingEdit())
+        return;
+    Guarded([this] {
+        const std::unique_ptr<TImportDialogState> State = FImportActions.NewDialogState();
+        TfrmImport Dialog(*State, FSession.Interaction(), window());
+        const int Answer = Dialog.exec();
+        FImportActions.KeepPhoneCode(*State);
+        if (Answer == QDialog::Accepted)
+            FImportActions.Import(*State);
+    });
+    Refresh();
 }
 
 void TContactsPage::ExportToCsv()

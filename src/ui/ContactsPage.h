@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ContactsActions.h"
+#include "app/ImportActions.h"
 #include "ui/StepPage.h"
 
 #include <exception>
@@ -58,6 +59,8 @@ public:
     void DeleteMany();
     void SetFilter();
     void ChooseColumns();
+    // "Импорт...": the import dialog, then the import into the current group.
+    void ImportContacts();
     void ExportToCsv();
     void ExportToSpreadsheet();
     void ChangeEncryption();
@@ -70,6 +73,7 @@ public:
     void DeleteGroup();
 
     TContactsActions &Actions() { return FActions; }
+    TImportActions &ImportActions() { return FImportActions; }
     TContactGrid *Grid() const { return FGrid; }
     TContactGridModel *GridModel() const { return FModel; }
     QTabBar *Tabs() const { return FTabs; }
@@ -104,6 +108,7 @@ private:
     TAppSession &FSession;
     TOptions FOptions;
     TContactsActions FActions;
+    TImportActions FImportActions;
     TContactGridModel *FModel = nullptr;
     TContactGrid *FGrid = nullptr;
     QTabBar *FTabs = nullptr;
