@@ -1,7 +1,8 @@
 // The Mailing and Message pages on a group of a million contacts, on the offscreen platform:
 //  - the Mailing page shown with the default template: the time from showing it to its cost line counted,
 //    beside the sqlite3 shell counting the group's rows on the same file, and the longest gap between two
-//    turns of the event loop meanwhile (a 0-ms timer records them);
+//    frames of the event loop meanwhile (a 16-ms timer, as a screen's frames, records them; a 0-ms timer
+//    would keep this thread busy and take a core from the count);
 //  - a keystroke in the Message page's template editor holding a template of 3000 characters (one typed,
 //    one erased, alternately): the time until the counter, the example and the highlight are updated and
 //    painted, beside the same keystroke in a plain QPlainTextEdit holding the same text.
@@ -11,8 +12,11 @@
 #include "OffscreenWindows.h"
 #include "ShellBaseline.h"
 #include "app/AppSession.h"
+#include "compose/MessageComposer.h"
 #include "core/Folders.h"
+#include "core/SettingsKeys.h"
 #include "core/Startup.h"
+#include "runs/CostCount.h"
 #include "sandbox/OperatorSandbox.h"
 #include "ui/Application.h"
 #include "ui/MailingPage.h"
@@ -43,8 +47,9 @@ constexpr int Keystrokes = 200;
 
 struct TShowTimes
 {
-    double ReadyMs = 0;  // from showing to the cost line counted
-    double MaxGapMs = 0; // between two turns of the event loop meanwhile
+    double ReadyMs = 0;   // from showing to the cost line counted
+    double MaxGapMs = 0;  // between two frames of the event loop meanwhile
+    double PaintedMs = 0; // the page painted with "counting" in the cost line
 };
 
 // The page shown on a new page object (so that nothing counted before is reused), the event loop run until
@@ -66,7 +71,8 @@ TShowTimes ShowMailingPage(TAppSession &Session)
     QElapsedTimer Clock;
     QElapsedTimer Gap;
     QTimer Frames;
-    Frames.setInterval(0);
+    Frames.setInterval(16);
+    Frames.setTimerType(Qt::PreciseTimer);
     QObject::connect(&Frames, &QTimer::timeout, [&] {
         Times.MaxGapMs = std::max(Times.MaxGapMs, Gap.nsecsElapsed() / 1e6);
         Gap.start();
@@ -77,6 +83,7 @@ TShowTimes ShowMailingPage(TAppSession &Session)
         Frames.start();
         Page.PageShown();
         Page.repaint();
+        Times.PaintedMs = Clock.nsecsElapsed() / 1e6;
     });
     Loop.exec();
     Page.repaint();
@@ -165,15 +172,34 @@ int main(int argc, char **argv)
         Ready.push_back(Times.ReadyMs);
         Gaps.push_back(Times.MaxGapMs);
         Shells.push_back(Shell(FileName, u"SELECT count(*) FROM Customers;\n"_s));
-        std::printf("round %d: cost line ready %.1f ms, longest event-loop gap %.1f ms (shell count(*) %.1f ms)\n",
-                    Round + 1, Times.ReadyMs, Times.MaxGapMs, Shells.back());
+        std::printf("round %d: painted %.1f ms, cost line ready %.1f ms, longest gap between 16-ms frames %.1f ms "
+                    "(shell count(*) %.1f ms)\n",
+                    Round + 1, Times.PaintedMs, Times.ReadyMs, Times.MaxGapMs, Shells.back());
     }
     std::printf("%d contacts, template \"%s\", medians of %d rounds:\n", MillionContacts,
                 qUtf8Printable(Session.Composer().Template()), Rounds);
     PrintRow("Mailing page: cost line ready", Median(Ready), Median(Shells), -1500, "<= 1.5 s");
     const double WorstGap = *std::max_element(Gaps.begin(), Gaps.end());
-    std::printf("longest event-loop gap while counting: median %.1f ms, worst %.1f ms (goal <= 100 ms: %s)\n",
+    std::printf("longest gap between 16-ms frames while counting: median %.1f ms, worst %.1f ms (goal <= 100 ms: %s)\n",
                 Median(Gaps), WorstGap, WorstGap <= 100 ? "met" : "MISSED");
+
+    // The direct count of a small group on this thread, which the page does below its threshold.
+    for (const int Small : {1000, int(TMailingPage::DefaultDirectCountRows), 20000}) {
+        const QString SmallFile = Folder.filePath(u"small-%1.db"_s.arg(Small));
+        CreateContactDatabase(SmallFile, Small);
+        TDatabase Database;
+        Database.Open(SmallFile);
+        TContactGroups Groups(Database);
+        Groups.LoadGroupTabs();
+        TMessageComposer Composer(Groups);
+        Composer.SetTemplate(SettingsKeys::DefaultTemplate());
+        const TCostCountRequest Request = TCostCountRequest::Of(Composer);
+        const std::atomic<bool> NotCancelled{false};
+        std::vector<double> Times;
+        for (int I = 0; I < 5; ++I)
+            Times.push_back(Milliseconds([&] { TCostCount::Count(Database, Request, NotCancelled); }));
+        std::printf("direct count of %d contacts on the window's thread: median %.1f ms\n", Small, Median(Times));
+    }
 
     // (b) A keystroke in the template editor of the Message page, beside a plain editor.
     TMessagePage Message(Session);

@@ -7,6 +7,11 @@
 #include "store/BlackListSet.h"
 #include "store/TableView.h"
 
+#include <QHash>
+#include <QVarLengthArray>
+
+#include <exception>
+#include <limits>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -44,10 +49,14 @@ namespace {
 class TCountWalk
 {
 public:
-    TCountWalk(TDatabase &Database, const TCostCountRequest &Request, const std::atomic<bool> &Cancelled)
+    // The rows with FromId <= ID < ToId.
+    TCountWalk(TDatabase &Database, const TCostCountRequest &Request, const std::atomic<bool> &Cancelled, qint64 FromId,
+               qint64 ToId)
         : FDatabase(Database)
         , FRequest(Request)
         , FCancelled(Cancelled)
+        , FFromId(FromId)
+        , FToId(ToId)
         , FView(Database, Request.TableName)
     {
     }
@@ -67,32 +76,73 @@ public:
     }
 
 private:
+    // How a row was sent, as the outcome tells it apart.
+    enum TSentKind : qint64
+    {
+        NotSentYet = 0,
+        Waiting = 1, // sent, its delivery not known; or handed over in a packet whose statistics are not read
+        Delivered = 2,
+        NotDelivered = 3
+    };
+
+    static TSentKind SentKind(const TDbValue &Sent, const TDbValue &Delivered, bool HasSentDate)
+    {
+        if (Sent.IsNull() && HasSentDate)
+            return Waiting;
+        if (Sent.IsNull() || Sent.ToInteger() <= 0)
+            return NotSentYet;
+        if (Delivered.IsNull())
+            return Waiting;
+        return Delivered.ToInteger() != 0 ? TSentKind::Delivered : NotDelivered;
+    }
+
+    // SentKind worked out by the engine, which spares converting three values of every row.
+    QString SentKindSql() const
+    {
+        const QString Sent = OptionalColumn(u"Sent"_s);
+        const QString Delivered = OptionalColumn(u"Delivered"_s);
+        return u"CASE WHEN "_s + Sent + u" IS NULL AND "_s + OptionalColumn(u"SentDate"_s) +
+               u" IS NOT NULL THEN 1 WHEN "_s + Sent + u" > 0 THEN (CASE WHEN "_s + Delivered +
+               u" IS NULL THEN 1 WHEN "_s + Delivered + u" <> 0 THEN 2 ELSE 3 END) ELSE 0 END"_s;
+    }
+
     // The row's outcome; true when its message is to be counted.
-    bool CountRow(const QString &StoredPhone, const TDbValue &Sent, const TDbValue &Delivered, const TDbValue &SentDate)
+    bool CountRow(const QString &StoredPhone, qint64 Kind)
     {
         ++FResult.Rows;
         const QString Phone = NormalizePhone(StoredPhone, FRequest.CountryCode);
         const bool BlackListed = FBlackList.IsBlackListed(Phone);
         TMailingOutcome &Outcome = FResult.Outcome;
-        if (Sent.IsNull() && !SentDate.IsNull()) {
-            // Handed over in a packet; the operator's statistics have not been read yet.
+        switch (Kind) {
+        case Waiting:
             ++Outcome.Waiting;
-        } else if (!Sent.IsNull() && Sent.ToInteger() > 0) {
-            if (Delivered.IsNull())
-                ++Outcome.Waiting;
-            else if (Delivered.ToInteger() != 0)
-                ++Outcome.Delivered;
-            else
-                ++Outcome.NotDelivered;
-        } else if (BlackListed) {
-            ++Outcome.BlackListed;
-        } else {
-            ++Outcome.NotSent;
+            break;
+        case Delivered:
+            ++Outcome.Delivered;
+            break;
+        case NotDelivered:
+            ++Outcome.NotDelivered;
+            break;
+        default:
+            ++(BlackListed ? Outcome.BlackListed : Outcome.NotSent);
+            break;
         }
         return !Phone.isEmpty() && !BlackListed;
     }
 
     void AddParts(const QString &Message) { FResult.Parts += CountSmsParts(NormalizeMessageText(Message, false)); }
+
+    void AddPartsOf(const TTemplateExpander &Expander, const TTemplateExpander::TRowValues &Row)
+    {
+        if (const auto Kept = FPartsOf.constFind(Row.Values); Kept != FPartsOf.constEnd()) {
+            FResult.Parts += *Kept;
+            return;
+        }
+        const int Parts = CountSmsParts(NormalizeMessageText(Expander.MessageOf(Row), false));
+        if (FPartsOf.size() < MaxPartsKept)
+            FPartsOf.insert(Row.Values, Parts);
+        FResult.Parts += Parts;
+    }
 
     QString OptionalColumn(const QString &Name) const { return FView.Column(Name) ? QuoteIdentifier(Name) : u"NULL"_s; }
 
@@ -102,8 +152,7 @@ private:
     {
         const QString Table = QuoteIdentifier(FRequest.TableName);
         const QStringList Columns = Expander.PlaceholderColumns();
-        QString Sql = u"SELECT ID, "_s + OptionalColumn(u"Phone"_s) + u", "_s + OptionalColumn(u"Sent"_s) + u", "_s +
-                      OptionalColumn(u"Delivered"_s) + u", "_s + OptionalColumn(u"SentDate"_s);
+        QString Sql = u"SELECT ID, "_s + OptionalColumn(u"Phone"_s) + u", "_s + SentKindSql();
         for (const QString &Column : Columns)
             Sql += u", "_s + QuoteIdentifier(Column);
         Sql += u" FROM "_s + Table + u" WHERE ID >= :CountFrom AND ID < :CountTo"_s;
@@ -113,24 +162,25 @@ private:
         std::vector<bool> IsDate;
         for (qsizetype C = 0; C < Columns.size(); ++C)
             IsDate.push_back(Expander.PlaceholderIsDate(C));
-        constexpr int FirstValue = 5;
+        constexpr int FirstValue = 3;
 
         TDbStatement Window(FDatabase, Sql, false);
         TDbStatement NextId(FDatabase, u"SELECT min(ID) FROM "_s + Table + u" WHERE ID >= :CountFrom"_s, false);
         std::vector<qint64> ViewRows; // rows whose message needs the view (a value with a parenthesis)
-        TDbValue From = FDatabase.QueryValue(u"SELECT min(ID) FROM "_s + Table);
-        while (!From.IsNull()) {
+        TDbValue From = FDatabase.QueryValue(u"SELECT min(ID) FROM "_s + Table + u" WHERE ID >= :CountFrom"_s,
+                                             {{u":CountFrom"_s, FFromId}});
+        while (!From.IsNull() && From.ToInt64() < FToId) {
             if (FCancelled)
                 return false;
-            const qint64 To = From.ToInt64() + TCostCount::WindowIds;
+            const qint64 To =
+                From.ToInt64() < FToId - TCostCount::WindowIds ? From.ToInt64() + TCostCount::WindowIds : FToId;
             Window.Bind(FRequest.FilterParams);
             Window.Bind(u":CountFrom"_s, From);
             Window.Bind(u":CountTo"_s, To);
             {
                 const TDbConnectionLock Lock(FDatabase);
                 while (Window.Step()) {
-                    if (!CountRow(Window.ColumnValue(1).ToString(), Window.ColumnValue(2), Window.ColumnValue(3),
-                                  Window.ColumnValue(4)))
+                    if (!CountRow(Window.ColumnValue(1).ToString(), Window.ColumnInt64(2)))
                         continue;
                     TTemplateExpander::TRowValues Row;
                     for (int C = 0; C < int(Columns.size()); ++C) {
@@ -142,7 +192,7 @@ private:
                         }
                     }
                     if (TTemplateExpander::ValuesComplete(Row))
-                        AddParts(Expander.MessageOf(Row));
+                        AddPartsOf(Expander, Row);
                     else
                         ViewRows.push_back(Window.ColumnInt64(0));
                 }
@@ -166,8 +216,13 @@ private:
     // group is.
     bool WalkTheView(const TTemplateExpander &Expander)
     {
+        QString Condition = u"ID >= :CountFrom AND ID < :CountTo"_s;
+        TDbParams Params = FRequest.FilterParams;
+        Params.emplace_back(u":CountFrom"_s, FFromId);
+        Params.emplace_back(u":CountTo"_s, FToId);
         if (!FRequest.FilterCondition.isEmpty())
-            FView.SetFilter(FRequest.FilterCondition, FRequest.FilterParams);
+            Condition += u" AND ("_s + FRequest.FilterCondition + u")"_s;
+        FView.SetFilter(Condition, Params);
         FView.ReadAllIds();
         const int PhoneField = FView.FieldIndex(u"Phone"_s);
         const int SentField = FView.FieldIndex(u"Sent"_s);
@@ -178,8 +233,8 @@ private:
         for (FView.First(); !FView.Eof(); FView.Next()) {
             if (++Walked % TCostCount::WindowIds == 0 && FCancelled)
                 return false;
-            if (CountRow(ValueOf(PhoneField).ToString(), ValueOf(SentField), ValueOf(DeliveredField),
-                         ValueOf(SentDateField)))
+            if (CountRow(ValueOf(PhoneField).ToString(),
+                         SentKind(ValueOf(SentField), ValueOf(DeliveredField), !ValueOf(SentDateField).IsNull())))
                 AddParts(Expander.Message());
         }
         return !FCancelled;
@@ -188,9 +243,15 @@ private:
     TDatabase &FDatabase;
     const TCostCountRequest &FRequest;
     const std::atomic<bool> &FCancelled;
+    const qint64 FFromId;
+    const qint64 FToId;
     TTableView FView;
     TBlackListSet FBlackList;
     TCostCountResult FResult;
+    // The parts of the messages made so far, by the values they were made of: in a group the same names
+    // come again and again, and equal values make equal messages.
+    QHash<QVarLengthArray<QString, 4>, int> FPartsOf;
+    static constexpr qsizetype MaxPartsKept = 65536;
 };
 
 } // namespace
@@ -200,7 +261,57 @@ std::optional<TCostCountResult> TCostCount::Count(TDatabase &Database, const TCo
 {
     if (Request.TableName.isEmpty())
         return TCostCountResult{};
-    return TCountWalk(Database, Request, Cancelled).Run();
+    return TCountWalk(Database, Request, Cancelled, std::numeric_limits<qint64>::min(),
+                      std::numeric_limits<qint64>::max())
+        .Run();
+}
+
+std::optional<TCostCountResult> TCostCount::CountInHalves(const TCostCountRequest &Request,
+                                                          const std::atomic<bool> &Cancelled)
+{
+    if (Request.TableName.isEmpty())
+        return TCostCountResult{};
+    TDatabase Database;
+    Database.Open(Request.FileName, Request.Password);
+    const TDbRows Bounds = Database.Query(u"SELECT min(ID), max(ID) FROM "_s + QuoteIdentifier(Request.TableName));
+    const TDbValue &Min = Bounds.Rows.front()[0];
+    const TDbValue &Max = Bounds.Rows.front()[1];
+    if (Min.IsNull() || Max.ToInt64() - Min.ToInt64() < 2 * WindowIds)
+        return Count(Database, Request, Cancelled);
+    // Two connections at once, each reading half of the identifiers: on two cores the count takes about
+    // half the time.
+    const qint64 Middle = Min.ToInt64() + (Max.ToInt64() - Min.ToInt64()) / 2;
+    std::optional<TCostCountResult> First;
+    std::exception_ptr FirstFailure;
+    std::thread Helper([&] {
+        try {
+            TDatabase Second;
+            Second.Open(Request.FileName, Request.Password);
+            First = TCountWalk(Second, Request, Cancelled, std::numeric_limits<qint64>::min(), Middle).Run();
+        } catch (...) {
+            FirstFailure = std::current_exception();
+        }
+    });
+    std::optional<TCostCountResult> Last;
+    try {
+        Last = TCountWalk(Database, Request, Cancelled, Middle, std::numeric_limits<qint64>::max()).Run();
+    } catch (...) {
+        Helper.join();
+        throw;
+    }
+    Helper.join();
+    if (FirstFailure)
+        std::rethrow_exception(FirstFailure);
+    if (!First || !Last)
+        return std::nullopt;
+    TCostCountResult Sum;
+    Sum.Rows = First->Rows + Last->Rows;
+    Sum.Parts = First->Parts + Last->Parts;
+    const TMailingOutcome &A = First->Outcome;
+    const TMailingOutcome &B = Last->Outcome;
+    Sum.Outcome = {A.Delivered + B.Delivered, A.Waiting + B.Waiting, A.NotDelivered + B.NotDelivered,
+                   A.NotSent + B.NotSent, A.BlackListed + B.BlackListed};
+    return Sum;
 }
 
 TCostCount::TCostCount(TCostCountRequest Request, TDone Done)
@@ -219,11 +330,8 @@ void TCostCount::Work(const TCostCountRequest &Request, const TDone &Done)
     std::optional<TCostCountResult> Result;
     QString Error;
     try {
-        if (!FCancelled) {
-            TDatabase Database;
-            Database.Open(Request.FileName, Request.Password);
-            Result = Count(Database, Request, FCancelled);
-        }
+        if (!FCancelled)
+            Result = CountInHalves(Request, FCancelled);
     } catch (const Exception &Failure) {
         Error = Failure.Message();
     } catch (const std::exception &Failure) {

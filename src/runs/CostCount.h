@@ -49,8 +49,9 @@ struct TCostCountResult
 // walk reads the rows by windows of identifiers and looks at its cancel flag between them, so a count
 // stops within a window's time (a few milliseconds) however many rows are left.
 //
-// An object of this class counts on a worker thread of its own with its own connection to the database
-// (opened with the same key as the program's); its result goes to a callback on that thread.
+// An object of this class counts on a worker thread of its own with its own connections to the database
+// (opened with the same key as the program's; a large group is read in two halves by two threads at once);
+// its result goes to a callback on that thread.
 class TCostCount
 {
 public:
@@ -61,6 +62,11 @@ public:
     // Cancelled is set. An error of the engine raises EDatabaseError.
     static std::optional<TCostCountResult> Count(TDatabase &Database, const TCostCountRequest &Request,
                                                  const std::atomic<bool> &Cancelled);
+
+    // Count on connections of its own, two at once (two threads) for a group of more than two windows;
+    // what the worker does.
+    static std::optional<TCostCountResult> CountInHalves(const TCostCountRequest &Request,
+                                                         const std::atomic<bool> &Cancelled);
 
     // Called once on the worker thread as its last action: the result, or nullopt with the error's text, or
     // nullopt with no text when the count was cancelled.
