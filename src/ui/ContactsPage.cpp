@@ -10,6 +10,7 @@
 #include "ui/BusyCursor.h"
 #include "ui/ContactGrid.h"
 #include "ui/ContactGridModel.h"
+#include "ui/ConvertPhonesDialog.h"
 #include "ui/DbSettingsDialog.h"
 #include "ui/EditListDialog.h"
 #include "ui/FieldSelectionDialog.h"
@@ -41,6 +42,7 @@ TContactsPage::TContactsPage(TAppSession &Session, TOptions Options, QWidget *Pa
     , FOptions(std::move(Options))
     , FActions(Session)
     , FImportActions(Session)
+    , FPhoneCleaning(Session)
 {
     if (!FOptions.OpenFile)
         FOptions.OpenFile = [](const QString &FileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(FileName)); };
@@ -112,6 +114,10 @@ void TContactsPage::BuildToolbar()
 
     QAction *Columns = Bar->addAction(Icon(QStyle::SP_FileDialogDetailedView), Translate("Колонки..."));
     connect(Columns, &QAction::triggered, this, [this] { ChooseColumns(); });
+
+    QAction *Cleaning = Bar->addAction(Icon(QStyle::SP_DialogResetButton), Translate("Чистка..."));
+    Cleaning->setToolTip(Translate("Привести номера телефонов группы к международному виду"));
+    connect(Cleaning, &QAction::triggered, this, [this] { ConvertPhones(); });
 
     QAction *Import = Bar->addAction(Icon(QStyle::SP_DialogOpenButton), Translate("Импорт..."));
     Import->setToolTip(Translate("Импортировать контакты из файла CSV или Excel"));
@@ -573,6 +579,18 @@ void TContactsPage::ChangeEncryption()
             ShowError(std::current_exception());
         }
     }
+}
+
+void TContactsPage::ConvertPhones()
+{
+    if (!FStarted || FModel->IsFrozen() || !FPhoneCleaning.CanConvertPhones() || !PostPendingEdit())
+        return;
+    Guarded([this] {
+        FPhoneCleaning.ConvertPhones(
+            [this](TPhoneCleaningChoice &Choice) { return TfrmConvertPhones::Ask(Choice, window()); },
+            [this] { Refresh(); });
+    });
+    Refresh();
 }
 
 void TContactsPage::UpdateStatus()

@@ -2,6 +2,7 @@
 
 #include "app/ContactsActions.h"
 #include "app/ImportActions.h"
+#include "app/PhoneCleaningActions.h"
 #include "ui/StepPage.h"
 
 #include <exception>
@@ -64,6 +65,8 @@ public:
     void ExportToCsv();
     void ExportToSpreadsheet();
     void ChangeEncryption();
+    // "Чистка...": the phone numbers of the current group cleaned.
+    void ConvertPhones();
     void UpdateStatus();
     void AddToBlackList();
     // "Отправить СМС..." for the grid's current contact.
@@ -74,6 +77,7 @@ public:
 
     TContactsActions &Actions() { return FActions; }
     TImportActions &ImportActions() { return FImportActions; }
+    TPhoneCleaningActions &PhoneCleaning() { return FPhoneCleaning; }
     TContactGrid *Grid() const { return FGrid; }
     TContactGridModel *GridModel() const { return FModel; }
     QTabBar *Tabs() const { return FTabs; }
@@ -109,6 +113,7 @@ private:
     TOptions FOptions;
     TContactsActions FActions;
     TImportActions FImportActions;
+    TPhoneCleaningActions FPhoneCleaning;
     TContactGridModel *FModel = nullptr;
     TContactGrid *FGrid = nullptr;
     QTabBar *FTabs = nullptr;

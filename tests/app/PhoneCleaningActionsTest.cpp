@@ -112,6 +112,11 @@ struct TCleaningCase
     QString Message;
 };
 
+void PrintTo(const TCleaningCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
 class PhoneCleaningTableTest : public PhoneCleaningActionsTest, public ::testing::WithParamInterface<TCleaningCase>
 {
 };
@@ -191,6 +196,17 @@ INSTANTIATE_TEST_SUITE_P(
                                     false,
                                     {},
                                     {u"+7812234567"_s, u"+380441234"_s, u"+79001234567"_s},
+                                    {}},
+                      // The examples of the help.
+                      TCleaningCase{"HelpExamples",
+                                    {u"234-56-78"_s, u"31-23-45"_s, u"44 12 345"_s, u"8 (900) 234-56-78"_s},
+                                    u"7"_s,
+                                    {u"2;7 8122"_s, u"3;7 8123"_s, u"44;38 044"_s},
+                                    true,
+                                    true,
+                                    false,
+                                    {},
+                                    {u"+78122345678"_s, u"+7812312345"_s, u"+3804412345"_s, u"+79002345678"_s},
                                     {}},
                       TCleaningCase{"HigherRuleWins",
                                     {u"2345678"_s},

@@ -8,11 +8,13 @@
 #include "core/Platform.h"
 #include "core/Startup.h"
 #include "sandbox/OperatorSandbox.h"
+#include "store/CountryCodes.h"
 #include "ui/AccountWizardDialog.h"
 #include "ui/AddSenderAddressDialog.h"
 #include "ui/Application.h"
 #include "ui/ContactGrid.h"
 #include "ui/ContactsPage.h"
+#include "ui/ConvertPhonesDialog.h"
 #include "ui/DbPasswordDialog.h"
 #include "ui/DbSettingsDialog.h"
 #include "ui/EditListDialog.h"
@@ -23,6 +25,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MessagePage.h"
 #include "ui/NameDialog.h"
+#include "ui/PhoneConversionRuleDialog.h"
 #include "ui/ProgressWindow.h"
 #include "ui/ProxySettingsDialog.h"
 #include "ui/ScheduleDialog.h"
@@ -36,6 +39,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -148,6 +152,22 @@ void ShootContactDialogs(TAppSession &Session, QWidget *Window)
     Type(Encryption.PasswordField(), u"secret"_s);
     Shoot(Encryption, u"dialog-encryption"_s);
     Encryption.hide();
+
+    TfrmConvertPhones Cleaning(Window);
+    TPhoneCleaningChoice Cleanup;
+    Cleanup.PhoneCode = u"7"_s;
+    Cleanup.Rules = {u"2;7 8122"_s, u"3;7 8123"_s, u"44;38 044"_s};
+    Cleaning.SetChoice(Cleanup);
+    Cleaning.show();
+    Cleaning.RulesList()->item(2)->setCheckState(Qt::Unchecked);
+    Shoot(Cleaning, u"dialog-phone-cleaning"_s);
+    Cleaning.hide();
+
+    TfrmPhoneConversionRule Rule(Window);
+    Rule.SetPhoneCodes(CountryCodeItems());
+    Rule.SetPhoneConversionRule(u"44;38 044"_s);
+    Shoot(Rule, u"dialog-phone-rule"_s);
+    Rule.hide();
 }
 
 // A few contacts in the first group, a second group and a black list, as a person has them after an import.
