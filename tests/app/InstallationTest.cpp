@@ -104,9 +104,13 @@ TEST_F(InstallationTest, PutsEveryFileWhereTheProgramAndTheDesktopLookForIt)
     const QStringList Executables = {u"bin/pelicast"_s, u"bin/pelicast-send"_s, u"lib/pelicast/pelicast-xls-reader"_s};
     for (const QString &Path : Executables)
         EXPECT_TRUE(QFileInfo(Installed(Path)).isExecutable()) << Path.toStdString();
-    QStringList Files = {u"share/pelicast/translations/pelicast_en.qm"_s, u"share/applications/pelicast.desktop"_s,
+    QStringList Files = {u"share/pelicast/translations/pelicast_en.qm"_s,
+                         u"share/applications/pelicast.desktop"_s,
                          u"share/metainfo/org.example.Pelicast.metainfo.xml"_s,
-                         u"share/icons/hicolor/scalable/apps/pelicast.svg"_s};
+                         u"share/icons/hicolor/scalable/apps/pelicast.svg"_s,
+                         u"share/man/man1/pelicast.1.gz"_s,
+                         u"share/man/man1/pelicast-send.1.gz"_s,
+                         u"share/doc/pelicast/copyright"_s};
     for (const int Size : {16, 32, 48, 64, 128, 256})
         Files.append(u"share/icons/hicolor/%1x%1/apps/pelicast.png"_s.arg(Size));
     for (const QString &Path : Files)
@@ -145,11 +149,13 @@ TEST_P(InstalledLanguageTest, WindowProgramSpeaksTheChosenLanguage)
     WriteSettings(Case.Settings);
     const QString Catalogues = Installed(u"share/pelicast/translations"_s);
     const QString Hidden = Installed(u"share/pelicast/hidden-translations"_s);
-    if (Case.RemoveCatalogues)
+    if (Case.RemoveCatalogues) {
         ASSERT_TRUE(QDir().rename(Catalogues, Hidden));
+    }
     const TRun Run = RunInstalled({});
-    if (Case.RemoveCatalogues)
+    if (Case.RemoveCatalogues) {
         ASSERT_TRUE(QDir().rename(Hidden, Catalogues));
+    }
     EXPECT_EQ(Run.ExitCode, 1);
     EXPECT_TRUE(Run.Output.contains(Case.Expected)) << Run.Output.toStdString();
 }
