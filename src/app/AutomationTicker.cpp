@@ -29,6 +29,9 @@ TAutomationTicker::~TAutomationTicker()
     FAutomation.Stop();
     if (FWorker != nullptr)
         FWorker->wait();
+    // The end of a QThread is waited for inside Qt, where the thread sanitizer cannot see it: this flag, set
+    // last by the worker, is what orders everything it queued before the delivery here.
+    FWorkerDone.load(std::memory_order_acquire);
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
@@ -76,6 +79,7 @@ void TAutomationTicker::Tick()
     if (!Scan)
         return;
     FTimer.stop();
+    FWorkerDone.store(false, std::memory_order_relaxed);
     // Every event and then the end are queued to this object in the worker's order, so the end is handled
     // after the last event, and nothing is handled once this object is gone.
     FWorker = QThread::create([this, Scan = *Scan] {
@@ -90,8 +94,10 @@ void TAutomationTicker::Tick()
         } catch (...) {
             Error = std::current_exception();
         }
+        // The worker keeps no reference to the error: the user-interface thread is its only owner from here.
         QMetaObject::invokeMethod(
-            this, [this, Error] { ScanEnded(Error); }, Qt::QueuedConnection);
+            this, [this, Error = std::move(Error)] { ScanEnded(Error); }, Qt::QueuedConnection);
+        FWorkerDone.store(true, std::memory_order_release);
     });
     connect(FWorker, &QThread::finished, FWorker, &QObject::deleteLater);
     FWorker->start();

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 
@@ -55,6 +56,8 @@ private:
     TFolderAutomation &FAutomation;
     QTimer FTimer;
     QPointer<QThread> FWorker;
+    // Set by the worker when it has queued its last call.
+    std::atomic<bool> FWorkerDone = false;
     std::function<void()> FChanged;
     std::function<void(const std::exception_ptr &Error)> FError;
 };

@@ -44,7 +44,13 @@ QString EventStamp(const QDateTime &Now)
 
 TFolderAutomation::TFolderAutomation(TAppState &State)
     : FState(State)
+    , FSender(std::make_unique<TSender>(State.Deployment()))
 {
+}
+
+TFolderAutomation::~TFolderAutomation()
+{
+    FinalizeSender();
 }
 
 QString TFolderAutomation::StepTitle()
@@ -102,7 +108,7 @@ void TFolderAutomation::Unlock()
 void TFolderAutomation::FinalizeSender()
 {
     try {
-        FState.Sender().Finalize();
+        Sender().Finalize();
     } catch (const Exception &) {
         // Disconnecting at the end of a run has nothing left to report.
     }
@@ -130,7 +136,7 @@ void TFolderAutomation::Start()
                 .filePath(u"Pelicast"_s + FState.Now().toString(u"_yyyy-MM-dd_hh-mm-ss"_s) + u".log"_s);
     }
 
-    TSender &Sender = FState.Sender();
+    TSender &Sender = *FSender;
     WriteAutomationEvent(Translate("Подключение к интернет-шлюзу") + u"..."_s, true, true);
     try {
         Sender.Initialize(FState.GetGatewayProperties());
@@ -196,7 +202,7 @@ void TFolderAutomation::Scan(const TScan &Scan, const std::function<void(const Q
     Options.SendError500Severity = SendError500Severity;
     Options.OnWriteToLog = Log;
     Options.StopRequested = [this] { return FStopRequested.load(); };
-    TFileSender(FState.Sender(), std::move(Options)).SendMessagesFromFiles({Scan.Folder});
+    TFileSender(Sender(), std::move(Options)).SendMessagesFromFiles({Scan.Folder});
 }
 
 void TFolderAutomation::EndTick(const std::exception_ptr &Error)
@@ -264,7 +270,7 @@ void TFolderAutomation::CompleteStop()
 
 void TFolderAutomation::RefreshBalance()
 {
-    TSender &Sender = FState.Sender();
+    TSender &Sender = *FSender;
     try {
         const Currency Balance = Sender.GetRoubleBalance();
         FState.SetRoubleBalance(Balance);

@@ -7,9 +7,11 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class TAppState;
+class TSender;
 
 // The "Автоматизация" page of the main window without its widgets: every tick (a 1000 ms window timer
 // while it runs) hands the watched folder to the file-driven sending of the sender, which stays connected
@@ -20,6 +22,9 @@ class TAppState;
 // EndTick on the user-interface thread, Scan in between on the worker (TAutomationTicker does this); Tick
 // does all three on the calling thread. "Стоп" during a scan takes effect after the message in flight: the
 // scan ends there and EndTick completes the stop.
+//
+// The automation has a gateway connection of its own (from "Старт" to the end of the run), so that a scan on
+// the worker never shares one with what the window does meanwhile on the user-interface thread.
 //
 // Threads: user-interface thread, except Scan and Now (the worker of a scan). The event observer is called on
 // the user-interface thread.
@@ -38,6 +43,9 @@ public:
     using TEventObserver = std::function<void(const QString &Line)>;
 
     explicit TFolderAutomation(TAppState &State);
+    ~TFolderAutomation();
+    TFolderAutomation(const TFolderAutomation &) = delete;
+    TFolderAutomation &operator=(const TFolderAutomation &) = delete;
 
     // The page shown, or the watched folder edited: "Старт" is enabled exactly when that folder exists.
     void PageShown();
@@ -83,6 +91,8 @@ public:
     bool Running() const { return !FSwitchTabsEnabled; }
     bool Scanning() const { return FScanning; }
     bool StopRequested() const { return FStopRequested.load(); }
+    // The connection of the runs.
+    TSender &Sender() { return *FSender; }
 
     // Texts of the page.
     static QString StepTitle(); // "Автоматизация"
@@ -100,6 +110,7 @@ private:
     void EndWithFileActionError(const QString &Message);
 
     TAppState &FState;
+    std::unique_ptr<TSender> FSender;
     bool FTimerEnabled = false;
     bool FSwitchTabsEnabled = true;
     bool FInputsEnabled = true;

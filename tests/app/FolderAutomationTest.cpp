@@ -282,7 +282,8 @@ TEST_F(FolderAutomationTest, StartNeedsTheFolderAndALogin)
 }
 
 // The ticker sends on a worker: while the gateway takes its time over a message, the thread of the caller
-// goes on handling its events, and a tick that comes meanwhile starts no second scan.
+// goes on handling its events (and may use the gateway itself), and a tick that comes meanwhile starts no
+// second scan.
 TEST_F(FolderAutomationTest, TickerSendsOnAWorkerWhileTheCallerAnswers)
 {
     Sandbox->SetPacketsEnabled(DemoUser(), false);
@@ -300,13 +301,19 @@ TEST_F(FolderAutomationTest, TickerSendsOnAWorkerWhileTheCallerAnswers)
     ASSERT_TRUE(Ticker.Scanning());
     EXPECT_FALSE(Ticker.Timer().isActive());
     EXPECT_TRUE(Automation().StopEnabled()); // "Стоп" can end the scan
+    EXPECT_EQ(Automation().Sender().SenderType(), TSenderType::stSMSGateway);
+    // Meanwhile the window asks the gateway through its own connection, which the scan does not share.
     bool AnsweredDuringTheScan = false;
+    Currency WindowBalance;
     QTimer::singleShot(50, [&] {
+        Sender->Initialize(State->GetGatewayProperties());
+        WindowBalance = Sender->GetRoubleBalance();
         AnsweredDuringTheScan = Ticker.Scanning() && Sandbox->Messages().size() < 2;
         Ticker.Tick(); // ignored: a scan runs
     });
     ASSERT_TRUE(WaitFor([&] { return !Ticker.Scanning(); }, 10000));
     EXPECT_TRUE(AnsweredDuringTheScan);
+    EXPECT_EQ(WindowBalance, TOperatorSandbox::DemoBalance());
     EXPECT_EQ(Sandbox->Messages().size(), 2);
     EXPECT_TRUE(FilesIn(In).isEmpty());
     EXPECT_EQ(WithoutStamps(Automation().LogLines())
@@ -350,7 +357,7 @@ TEST_F(FolderAutomationTest, StopDuringAScanEndsAfterTheMessageInFlight)
     EXPECT_EQ(FileLines(In + u"/b.txt"_s), QStringList({u"+79001234564;Четыре"_s}));
     EXPECT_EQ(WithoutStamps(Automation().LogLines()).back(), u"Сканер остановлен.");
     EXPECT_EQ(Automation().StatusText(), u"Автоматизация остановлена");
-    EXPECT_EQ(Sender->SenderType(), TSenderType::stUnknown);
+    EXPECT_EQ(Automation().Sender().SenderType(), TSenderType::stUnknown);
     EXPECT_TRUE(Automation().SwitchTabsEnabled());
     EXPECT_TRUE(Automation().StartEnabled());
     EXPECT_FALSE(Automation().StopEnabled());
@@ -375,7 +382,7 @@ TEST_F(FolderAutomationTest, TickerGoingDuringAScanLosesNoEvent)
     EXPECT_EQ(Sandbox->Messages().size(), 1);
     EXPECT_FALSE(Automation().Running());
     EXPECT_FALSE(Automation().Scanning());
-    EXPECT_EQ(Sender->SenderType(), TSenderType::stUnknown);
+    EXPECT_EQ(Automation().Sender().SenderType(), TSenderType::stUnknown);
     const QStringList Events = WithoutStamps(Automation().LogLines());
     EXPECT_TRUE(Events.contains(u"+79001234561: Сообщение отправлено успешно."_s));
     EXPECT_EQ(Events.back(), u"Сканер остановлен.");
