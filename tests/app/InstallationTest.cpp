@@ -137,6 +137,11 @@ struct TLanguageCase
     QString Expected;
 };
 
+void PrintTo(const TLanguageCase &Case, std::ostream *Stream)
+{
+    *Stream << Case.Name;
+}
+
 class InstalledLanguageTest : public InstallationTest, public testing::WithParamInterface<TLanguageCase>
 {
 };
@@ -177,6 +182,11 @@ struct TValidatorCase
     QStringList Arguments;
     QString File;
 };
+
+void PrintTo(const TValidatorCase &Case, std::ostream *Stream)
+{
+    *Stream << Case.Name;
+}
 
 class DesktopFilesTest : public InstallationTest, public testing::WithParamInterface<TValidatorCase>
 {
