@@ -216,8 +216,17 @@ void TMailingPage::ScheduleCostUpdate()
     });
 }
 
+void TMailingPage::SetWorkRunning(bool Running)
+{
+    FWorkRunning = Running;
+    if (!Running && FCostPending && isVisible())
+        ScheduleCostUpdate();
+}
+
 void TMailingPage::StartCount(int Generation)
 {
+    if (FWorkRunning)
+        return; // still pending: SetWorkRunning(false) starts it
     Guarded([this, Generation] {
         FRequest = TCostCountRequest::Of(FSession.Composer());
         FRequestStamp = FSession.Database().ChangeStamp();
@@ -305,6 +314,10 @@ void TMailingPage::UpdateCost()
     FCostPending = false;
     if (!FStarted)
         return;
+    if (FWorkRunning) {
+        ScheduleCostUpdate(); // counted when the work has ended
+        return;
+    }
     const TBusyCursor Busy;
     lblCost->hide();
     lblTime->hide();

@@ -65,6 +65,9 @@ public:
     void SetDirectCountRows(qint64 Rows) { FDirectCountRows = Rows; }
     // Told each time the cost line shows a count (tests, the benchmark).
     void SetCostShownHandler(std::function<void()> Handler) { FCostShown = std::move(Handler); }
+    // A work runs in the progress window (a mailing, a status update...) and holds the sender: the page asks
+    // the gateway nothing meanwhile; a count it owes is made when the work has ended.
+    void SetWorkRunning(bool Running);
     // "Подсчет количества СМС и стоимости...": the cost line while its count runs.
     static QString CountingText();
 
@@ -110,6 +113,7 @@ private:
     std::function<void()> FRunEnded;
     bool FStarted = false;
     bool FCostPending = false;
+    bool FWorkRunning = false;
     // Counts in progress are this generation's; a result of an earlier one is dropped.
     int FGeneration = 0;
     qint64 FDirectCountRows = DefaultDirectCountRows;

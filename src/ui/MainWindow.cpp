@@ -83,7 +83,10 @@ TfrmMain::TfrmMain(TAppSession &Session, TWindowInteraction &Interaction, TWindo
     BuildPages();
     ConnectEngine();
     FProgressHost.SetMainWindow(this);
-    FProgressHost.SetWorkObserver([this](bool Running) { FContacts->FreezeGrid(Running); });
+    FProgressHost.SetWorkObserver([this](bool Running) {
+        FContacts->FreezeGrid(Running);
+        FMailing->SetWorkRunning(Running);
+    });
     FInteraction.SetParentWindow(this);
     qApp->installEventFilter(this);
     resize(980, 680);

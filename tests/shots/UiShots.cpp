@@ -12,6 +12,7 @@
 #include "ui/AccountWizardDialog.h"
 #include "ui/AddSenderAddressDialog.h"
 #include "ui/Application.h"
+#include "ui/AutomationPage.h"
 #include "ui/ContactGrid.h"
 #include "ui/ContactsPage.h"
 #include "ui/ConvertPhonesDialog.h"
@@ -21,6 +22,7 @@
 #include "ui/FieldSelectionDialog.h"
 #include "ui/FilterDialog.h"
 #include "ui/HelpWindow.h"
+#include "ui/ImportDialog.h"
 #include "ui/MailingPage.h"
 #include "ui/MainWindow.h"
 #include "ui/MessagePage.h"
@@ -37,16 +39,22 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
+
+#include <xlsxwriter.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -170,6 +178,51 @@ void ShootContactDialogs(TAppSession &Session, QWidget *Window)
     Rule.hide();
 }
 
+// The import dialog previewing a Cyrillic CSV file, and a workbook appended to a group with rows.
+void ShootImportDialog(TAppSession &Session, TInteraction &Interaction, QWidget *Window)
+{
+    QTemporaryDir Files;
+    const QString Csv = Files.filePath(u"Клиенты магазина.csv"_s);
+    QFile Text(Csv);
+    if (Text.open(QIODevice::WriteOnly))
+        Text.write("\xEF\xBB\xBFТелефон;Имя;Фамилия;День рождения;Город\r\n"
+                   "8 900 123-45-67;Иван;Петров;01.02.1990;Москва\r\n"
+                   "8 (912) 345-67-89;Мария;Иванова;15.12.1985;Санкт-Петербург\r\n"
+                   "+7 921 000 11 22;Алексей;Сидоров;;Казань\r\n"
+                   "89034445566;Ольга;Смирнова;30.06.1979;\"Нижний Новгород; центр\"\r\n");
+    Text.close();
+    TImportDialogState CsvState({false, false, true}, u"7"_s);
+    TfrmImport CsvDialog(CsvState, Interaction, Window);
+    CsvDialog.LoadFile(Csv);
+    CsvDialog.show();
+    Shoot(CsvDialog, u"dialog-import-csv"_s);
+    CsvDialog.hide();
+
+    const QString Workbook = Files.filePath(u"contacts.xlsx"_s);
+    lxw_workbook *Book = workbook_new(QFile::encodeName(Workbook).constData());
+    lxw_worksheet *Sheet = workbook_add_worksheet(Book, nullptr);
+    const char *Rows[][3] = {{"Name", "Mobile phone", "Note"},
+                             {"John Smith", nullptr, "VIP"},
+                             {"Анна Козлова", nullptr, ""},
+                             {"Дмитрий Волков", nullptr, "called on Monday"}};
+    const double Phones[] = {0, 79001234567.0, 380441234567.0, 89165554433.0};
+    for (lxw_row_t R = 0; R < 4; ++R)
+        for (lxw_col_t C = 0; C < 3; ++C) {
+            if (Rows[R][C] != nullptr)
+                worksheet_write_string(Sheet, R, C, Rows[R][C], nullptr);
+            else
+                worksheet_write_number(Sheet, R, C, Phones[R], nullptr);
+        }
+    workbook_close(Book);
+    TImportDialogState BookState({false, true, true}, Session.State().PhoneCode());
+    TfrmImport BookDialog(BookState, Interaction, Window);
+    BookDialog.LoadFile(Workbook);
+    BookDialog.show();
+    BookDialog.AppendBox()->click();
+    Shoot(BookDialog, u"dialog-import-xlsx"_s);
+    BookDialog.reject();
+}
+
 // A few contacts in the first group, a second group and a black list, as a person has them after an import.
 void FillContacts(TAppSession &Session)
 {
@@ -288,6 +341,113 @@ void ShootMailingPage(TAppSession &Session)
     Session.Composer().SetTemplate(Previous);
 }
 
+// A mailing of the group from the main window's Mailing page, as a person sees it: the confirmation, the
+// progress window while the sandbox answers slowly, the summary; then, after the status update, the page
+// with the outcome picture. The dialogs are real: a poll shoots and answers each as it comes up.
+void ShootMailingRun(TfrmMain &Window, TAppSession &Session, TOperatorSandbox &Sandbox)
+{
+    Sandbox.SetPacketsEnabled(u"demo"_s, false);
+    Session.State().SetSenderAddresses({u"TESTSMS"_s}, 0); // the address every account may use
+    Sandbox.SetUndeliverable(u"79265554433"_s);
+    TSandboxFault Slow;
+    Slow.Kind = TSandboxFault::TKind::Delay;
+    Slow.DelayMs = 400;
+    Slow.Operation = u"SendRoubleMessage"_s;
+    Slow.Count = 100;
+    Sandbox.InjectFault(Slow);
+    Window.Act({TStepNavigator::TAction::ShowPage, Window.StepOfPage(TStepNavigator::MailingPage),
+                TStepNavigator::MailingPage});
+    Window.MailingPage()->UpdateCost();
+    bool Busy = false, ProgressShot = false;
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, [&] {
+        if (Busy)
+            return;
+        const QScopedValueRollback Guard(Busy, true);
+        QWidget *Modal = QApplication::activeModalWidget();
+        if (auto *Box = qobject_cast<QMessageBox *>(Modal); Box != nullptr && Box->isVisible()) {
+            const bool Question = Box->icon() == QMessageBox::Question;
+            Shoot(*Box, Question ? u"dialog-mailing-confirm"_s : u"dialog-mailing-summary"_s);
+            if (Question)
+                Box->button(QMessageBox::Yes)->click();
+            else
+                Box->accept();
+        } else if (auto *Progress = dynamic_cast<TfrmProgress *>(Modal);
+                   Progress != nullptr && Progress->isVisible() && !ProgressShot && Sandbox.Messages().size() >= 2) {
+            ProgressShot = true;
+            Shoot(*Progress, u"dialog-mailing-progress"_s);
+        }
+    });
+    Poll.start(20);
+    Window.MailingPage()->SendButton()->click();
+    Session.StatusUpdate().StartStatusUpdate();
+    Poll.stop();
+    Window.Act({TStepNavigator::TAction::ShowPage, Window.StepOfPage(TStepNavigator::MailingPage),
+                TStepNavigator::MailingPage});
+    Window.MailingPage()->UpdateCost();
+    Shoot(Window, u"main-3-mailing-outcome"_s);
+}
+
+// The Automation page in the middle of a run: two files of the watched folder being sent while the sandbox
+// answers slowly, the events coming into the list; then "Стоп".
+void ShootAutomationRun(TfrmMain &Window, TOperatorSandbox &Sandbox, const QString &Home)
+{
+    const bool English = Language == u"en"_s;
+    const QString In = Home + (English ? u"/outbox"_s : u"/исходящие"_s);
+    const QString Sent = Home + (English ? u"/sent"_s : u"/отправленные"_s);
+    const QString Logs = Home + (English ? u"/logs"_s : u"/журналы"_s);
+    for (const QString &Path : {In, Sent, Logs})
+        QDir().mkpath(Path);
+    const auto Write = [&In](const QString &Name, const QString &Lines, int MinutesAgo) {
+        QFile File(In + u'/' + Name);
+        if (File.open(QIODevice::WriteOnly))
+            File.write(Lines.toUtf8());
+        File.setFileTime(QDateTime::currentDateTime().addSecs(-60 * MinutesAgo), QFileDevice::FileModificationTime);
+    };
+    Write(English ? u"orders.txt"_s : u"заказы.txt"_s,
+          English ? u"+79161234567;Your order 1042 is ready.\r\n+79035550101;Your order 1043 is ready.\r\n"
+                    u"+79265554433;Your order 1044 is ready.\r\n"_s
+                  : u"+79161234567;Ваш заказ 1042 готов.\r\n+79035550101;Ваш заказ 1043 готов.\r\n"
+                    u"+79265554433;Ваш заказ 1044 готов.\r\n"_s,
+          20);
+    Write(English ? u"reminders.txt"_s : u"напоминания.txt"_s,
+          English ? u"+79057778899;See you tomorrow at 11:30.\r\n"_s : u"+79057778899;Ждем вас завтра в 11:30.\r\n"_s,
+          10);
+    Sandbox.ClearFaults();
+    Sandbox.SetPacketsEnabled(u"demo"_s, false);
+    TSandboxFault Slow;
+    Slow.Kind = TSandboxFault::TKind::Delay;
+    Slow.DelayMs = 600;
+    Slow.Operation = u"SendRoubleMessage"_s;
+    Slow.Count = 100;
+    Sandbox.InjectFault(Slow);
+
+    Window.Act({TStepNavigator::TAction::ShowPage, Window.StepOfPage(TStepNavigator::AutomationPage),
+                TStepNavigator::AutomationPage});
+    TAutomationPage &Page = *Window.AutomationPage();
+    Window.Session().State().SetSenderAddresses({u"TESTSMS"_s}, 0);
+    Page.FolderToMonitorEdit()->setText(In);
+    Page.FileActionBox()->setCurrentIndex(1);
+    Page.MoveToFolderEdit()->setText(Sent);
+    Page.LogFolderEdit()->setText(Logs);
+    const qsizetype SentBefore = Sandbox.Messages().size();
+    Page.StartButton()->click();
+    QElapsedTimer Waited;
+    Waited.start();
+    while (Sandbox.Messages().size() < SentBefore + 3 && Waited.elapsed() < 15000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    Shoot(Window, u"main-4-automation-running"_s);
+    Page.StopButton()->click();
+    Waited.restart();
+    while (Page.Running() && Waited.elapsed() < 15000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    Sandbox.ClearFaults();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -383,6 +543,7 @@ int main(int argc, char **argv)
     Password.hide();
 
     ShootContactDialogs(Session, &Window);
+    ShootImportDialog(Session, Interaction, &Window);
     ShootMailingPage(Session);
     ShootMessagePage(Session);
 
@@ -391,6 +552,9 @@ int main(int argc, char **argv)
     ProgressWindow.Apply({Translate("Рассылка"), u"00:01:30"_s, QString(), 40, 100, 0});
     Shoot(ProgressWindow, u"dialog-progress"_s);
     ProgressWindow.hide();
+
+    ShootAutomationRun(Window, Sandbox, Home.path());
+    ShootMailingRun(Window, Session, Sandbox);
 
     QMessageBox Error(QMessageBox::Critical, Translate("Ошибка"),
                       Translate("Непредвиденная ошибка") + u": \r\n"_s + u"disk full"_s + u"\r\n"_s +

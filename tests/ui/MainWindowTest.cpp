@@ -13,6 +13,7 @@
 #include "ui/AccountWizardDialog.h"
 #include "ui/HeaderBand.h"
 #include "ui/LoginPanel.h"
+#include "ui/MailingPage.h"
 #include "ui/MessageBoxes.h"
 #include "ui/MessagePage.h"
 #include "ui/ProgressWindow.h"
@@ -359,4 +360,32 @@ TEST_F(MainWindowTest, ANewerReleaseClosesTheWindowAfterItsQuestion)
     ASSERT_TRUE(WaitUntil([this] { return !Window->isVisible(); }));
     const TIniFile Saved(GetIniFileName());
     EXPECT_EQ(Saved.ReadString(SettingsKeys::SectionVersion, SettingsKeys::NewVersion), u"02.10.2013"_s);
+}
+
+// The Mailing page shown while a work holds the sender (here a status update answered slowly): its count,
+// which asks the gateway for the tariff, waits for the work and is made right after it.
+TEST_F(MainWindowTest, TheMailingPageCountsAfterAWorkNotDuringIt)
+{
+    OpenWindowAfterFirstStart();
+    Session->State().SetCredentials(DemoUser(), DemoPassword());
+    Session->Database().Execute(u"INSERT INTO Customers (Phone, FName) VALUES ('+79001234567', 'Анна')"_s);
+    Session->Groups().tblCustomers().Refresh();
+    TSandboxFault Slow;
+    Slow.Kind = TSandboxFault::TKind::Delay;
+    Slow.DelayMs = 300;
+    Slow.Operation = u"GetRoubleBalance"_s;
+    Sandbox->InjectFault(Slow);
+    ClickStep(TStepNavigator::MailingPage);
+    TMailingPage *Mailing = Window->MailingPage();
+    ASSERT_TRUE(Mailing->CostPending());
+    const qsizetype Before = Sandbox->Requests().size();
+    Session->StatusUpdate().StartStatusUpdate();
+    // What reached the gateway until the work ended: the work's own requests, no tariff question among them.
+    const QList<TRecordedRequest> During = Sandbox->Requests().mid(Before);
+    ASSERT_FALSE(During.isEmpty());
+    for (const TRecordedRequest &Request : During)
+        EXPECT_NE(Request.Operation, u"GetTariff"_s);
+    EXPECT_TRUE(Mailing->CostPending());
+    ASSERT_TRUE(WaitUntil([Mailing] { return !Mailing->CostPending(); }));
+    EXPECT_TRUE(Mailing->CostLine()->text().contains(u"1 СМС"_s)) << Mailing->CostLine()->text().toStdString();
 }
