@@ -1042,6 +1042,46 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
         <translation>Message sent successfully</translation>
     </message>
     <message>
+        <location filename="../src/sending/FileSending.cpp" line="417"/>
+        <source>Невозможно скопировать файл %s</source>
+        <translation>Cannot copy the file %s</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="418"/>
+        <source>Невозможно скопировать обработанные строки из файла %s</source>
+        <translation>Cannot copy the processed lines of the file %s</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="436"/>
+        <source>Файл %s скопирован в файл %s</source>
+        <translation>The file %s has been copied to the file %s</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="437"/>
+        <source>Обработанные строки из файла %s скопированы в файл %s</source>
+        <translation>The processed lines of the file %s have been copied to the file %s</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="458"/>
+        <source>Невозможно удалить файл %s</source>
+        <translation>Cannot delete the file %s</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="459"/>
+        <source>Невозможно удалить обработанные строки из файла %s</source>
+        <translation>Cannot delete the processed lines of the file %s</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="464"/>
+        <source>Обработанные строки из файла %s удалены</source>
+        <translation>The processed lines of the file %s have been deleted</translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="464"/>
+        <source>Файл %s удален</source>
+        <translation>The file %s has been deleted</translation>
+    </message>
+    <message>
         <location filename="../src/sending/Sender.cpp" line="158"/>
         <source>Пустое сообщение&#xd;
 Текст сообщения должен быть задан.</source>

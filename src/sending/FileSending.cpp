@@ -414,9 +414,9 @@ void TFileSender::CopyProcessed(const TFileState &State, int Result)
         return;
     const bool Whole = Result < 0;
     const QString &Source = State.Input.FileName();
-    const QString Message = FormatText(
-        Translate(Whole ? "Невозможно скопировать файл %s" : "Невозможно скопировать обработанные строки из файла %s"),
-        {Quoted(Source)});
+    const QString Message = FormatText(Whole ? Translate("Невозможно скопировать файл %s")
+                                             : Translate("Невозможно скопировать обработанные строки из файла %s"),
+                                       {Quoted(Source)});
     QByteArray Bytes;
     QString Target;
     bool Ok = QFileInfo(FOptions.CopyFilesToDirName).isDir();
@@ -433,9 +433,9 @@ void TFileSender::CopyProcessed(const TFileState &State, int Result)
         Log(Translate("Ошибка") + u": "_s + Message);
         throw EFileActionError(Message);
     }
-    Log(FormatText(
-            Translate(Whole ? "Файл %s скопирован в файл %s" : "Обработанные строки из файла %s скопированы в файл %s"),
-            {Quoted(Source), Quoted(Target)}) +
+    Log(FormatText(Whole ? Translate("Файл %s скопирован в файл %s")
+                         : Translate("Обработанные строки из файла %s скопированы в файл %s"),
+                   {Quoted(Source), Quoted(Target)}) +
         u'.');
 }
 
@@ -455,12 +455,13 @@ void TFileSender::DeleteProcessed(const TFileState &State, int Result)
              RewriteFile(Source, Bytes, State.Input.Identity().ModifiedNs);
     }
     if (!Ok) {
-        const QString Message = FormatText(
-            Translate(Whole ? "Невозможно удалить файл %s" : "Невозможно удалить обработанные строки из файла %s"),
-            {Quoted(Source)});
+        const QString Message = FormatText(Whole ? Translate("Невозможно удалить файл %s")
+                                                 : Translate("Невозможно удалить обработанные строки из файла %s"),
+                                           {Quoted(Source)});
         Log(Translate("Ошибка") + u": "_s + Message);
         throw EFileActionError(Message);
     }
-    Log(FormatText(Translate(Whole ? "Файл %s удален" : "Обработанные строки из файла %s удалены"), {Quoted(Source)}) +
+    Log(FormatText(Whole ? Translate("Файл %s удален") : Translate("Обработанные строки из файла %s удалены"),
+                   {Quoted(Source)}) +
         u'.');
 }

@@ -83,6 +83,14 @@ TAutomationPage::TAutomationPage(TAppSession &Session, QWidget *Parent)
     lblAutomatizationLog->setBuddy(lbAutomatizationLog);
     Layout->addWidget(lblAutomatizationLog);
     Layout->addWidget(lbAutomatizationLog, 1);
+    // The list follows the newest event unless the person has scrolled up to read. The list lays its items
+    // out later, so the end is kept when its range grows rather than right after an item is added.
+    QScrollBar *Bar = lbAutomatizationLog->verticalScrollBar();
+    connect(Bar, &QScrollBar::valueChanged, this, [this, Bar](int Value) { FFollowLog = Value == Bar->maximum(); });
+    connect(Bar, &QScrollBar::rangeChanged, this, [this, Bar](int, int Maximum) {
+        if (FFollowLog)
+            Bar->setValue(Maximum);
+    });
 
     FTicker = new TAutomationTicker(Automation(), this);
     FTicker->SetChangedHandler([this] { ShowState(); });
@@ -208,14 +216,9 @@ void TAutomationPage::ChooseFolder(QLabel *Label, QLineEdit *Edit)
 
 void TAutomationPage::AddEvent(const QString &Line)
 {
-    // The list follows the newest event unless the person has scrolled up to read.
-    QScrollBar *Bar = lbAutomatizationLog->verticalScrollBar();
-    const bool AtEnd = Bar->value() == Bar->maximum();
     lbAutomatizationLog->addItem(Line);
     while (lbAutomatizationLog->count() > TFolderAutomation::MaxLogLines)
         delete lbAutomatizationLog->takeItem(0);
-    if (AtEnd)
-        lbAutomatizationLog->scrollToBottom();
 }
 
 void TAutomationPage::ShowState()

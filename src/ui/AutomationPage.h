@@ -70,6 +70,7 @@ private:
     TAutomationTicker *FTicker = nullptr;
     std::function<void()> FRunStateChanged;
     bool FLoading = false;
+    bool FFollowLog = true;
 
     QLabel *lblAutomatizationFolderToMonitor = nullptr;
     QLineEdit *edAutomatizationFolderToMonitor = nullptr;

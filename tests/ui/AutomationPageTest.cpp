@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QToolButton>
 
@@ -270,6 +271,9 @@ TEST_F(AutomationPageTest, TheListKeepsTheLast500Events)
     EXPECT_EQ(WithoutStamps(ListLines()).front(), u"событие 11");
     EXPECT_EQ(WithoutStamps(ListLines()).back(), u"событие 510");
     EXPECT_EQ(ListLines(), Session->Automation().LogLines());
+    // The newest event is in view.
+    const QScrollBar *Bar = Page().LogList()->verticalScrollBar();
+    EXPECT_TRUE(WaitUntil([&] { return Bar->maximum() > 0 && Bar->value() == Bar->maximum(); }));
 }
 
 // Closing the window during a scan: it closes once the message in flight is done; every event is in the log
@@ -285,10 +289,31 @@ TEST_F(AutomationPageTest, ClosingDuringARunStopsAfterTheMessageInFlight)
 
     EXPECT_EQ(Sandbox->Messages().size(), 1);
     EXPECT_EQ(FileLines(In + u"/a.txt"_s), QStringList({u"+79001234562;Два"_s}));
-    EXPECT_EQ(Session->Sender().SenderType(), TSenderType::stUnknown);
+    EXPECT_EQ(Session->Automation().Sender().SenderType(), TSenderType::stUnknown);
     const QStringList Events = WithoutStamps(FileLines(Session->Automation().AutomatizationLogFileName()));
     EXPECT_TRUE(Events.contains(u"+79001234561: Сообщение отправлено успешно."_s));
     EXPECT_EQ(Events.back(), u"Сканер остановлен.");
     EXPECT_EQ(Events, WithoutStamps(Session->Automation().LogLines()));
     EXPECT_EQ(TIniFile(GetIniFileName()).ReadString(K::SectionAutomatization, K::FolderToMonitor), In);
+}
+
+// A sent file that cannot be moved ends the run with the error box of the window; the page is unlocked.
+TEST_F(AutomationPageTest, AFileThatCannotBeMovedEndsTheRunWithABox)
+{
+    Page().MoveToFolderEdit()->setText(Home.Path() + u"/нет такой папки"_s);
+    WriteInput(u"a.txt"_s, "+79001234561;Один\r\n", 10);
+    TMessageBoxes::QueueAnswer(TMsgResult::Ok);
+    QTest::mouseClick(Page().StartButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !Page().Running(); }));
+
+    ASSERT_EQ(TMessageBoxes::Shown().size(), 1u);
+    EXPECT_EQ(TMessageBoxes::Shown().front().Icon, TMsgIcon::Error);
+    EXPECT_TRUE(TMessageBoxes::Shown().front().Text.startsWith(u"Ошибка: Невозможно скопировать файл"_s));
+    EXPECT_EQ(Window->StatusPanels()->Panel3()->text(), u"Автоматизация закончена");
+    EXPECT_EQ(WithoutStamps(ListLines()).back(), u"Сканер остановлен");
+    EXPECT_EQ(FilesIn(In), QStringList({u"a.txt"_s}));
+    EXPECT_TRUE(Page().StartButton()->isEnabled());
+    EXPECT_TRUE(Page().MoveToFolderEdit()->isEnabled());
+    EXPECT_FALSE(Page().Ticker().Timer().isActive());
+    EXPECT_EQ(Session->Automation().Sender().SenderType(), TSenderType::stUnknown);
 }
