@@ -4,15 +4,48 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
 
-QString TDeployment::DefaultFileName()
+TDeploymentPlaces TDeploymentPlaces::Standard()
 {
+    TDeploymentPlaces Places;
+    Places.ProgramFolder = QCoreApplication::applicationDirPath();
+    const QString Config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (!Config.isEmpty())
+        Places.UserFolder = Config + u"/pelicast"_s;
+    Places.SystemFolder = u"/etc/pelicast"_s;
+    return Places;
+}
+
+QStringList TDeploymentPlaces::Candidates() const
+{
+    QStringList Names;
+    const QString FromEnvironment = qEnvironmentVariable("PELICAST_DEPLOYMENT");
+    if (!FromEnvironment.isEmpty())
+        Names.append(FromEnvironment);
+    for (const QString &Folder : {ProgramFolder, UserFolder, SystemFolder})
+        if (!Folder.isEmpty())
+            Names.append(Folder + u"/deployment.ini"_s);
+    return Names;
+}
+
+QString TDeploymentPlaces::Find() const
+{
+    // The environment's choice stands even without its file, so that it can also force the sandbox.
     const QString FromEnvironment = qEnvironmentVariable("PELICAST_DEPLOYMENT");
     if (!FromEnvironment.isEmpty())
         return FromEnvironment;
-    return QCoreApplication::applicationDirPath() + u"/deployment.ini"_s;
+    for (const QString &Name : Candidates())
+        if (QFileInfo(Name).isFile())
+            return Name;
+    return {};
+}
+
+QString TDeployment::DefaultFileName()
+{
+    return TDeploymentPlaces::Standard().Find();
 }
 
 namespace {
