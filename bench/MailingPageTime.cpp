@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -50,6 +51,8 @@ struct TShowTimes
     double ReadyMs = 0;   // from showing to the cost line counted
     double MaxGapMs = 0;  // between two frames of the event loop meanwhile
     double PaintedMs = 0; // the page painted with "counting" in the cost line
+    double CpuMs = 0;     // processor time of the whole program meanwhile (every thread): apart from the load
+                          // of the machine
 };
 
 // The page shown on a new page object (so that nothing counted before is reused), the event loop run until
@@ -69,6 +72,7 @@ TShowTimes ShowMailingPage(TAppSession &Session)
     });
     TShowTimes Times;
     QElapsedTimer Clock;
+    std::clock_t CpuStart = 0;
     QElapsedTimer Gap;
     QTimer Frames;
     Frames.setInterval(16);
@@ -79,6 +83,7 @@ TShowTimes ShowMailingPage(TAppSession &Session)
     });
     QTimer::singleShot(0, &Page, [&] {
         Clock.start();
+        CpuStart = std::clock();
         Gap.start();
         Frames.start();
         Page.PageShown();
@@ -88,6 +93,7 @@ TShowTimes ShowMailingPage(TAppSession &Session)
     Loop.exec();
     Page.repaint();
     Times.ReadyMs = Clock.nsecsElapsed() / 1e6;
+    Times.CpuMs = double(std::clock() - CpuStart) * 1000.0 / CLOCKS_PER_SEC;
     Frames.stop();
     if (!Ready || Page.CostLine()->text() == TMailingPage::CountingText()) {
         std::fprintf(stderr, "the cost line was not counted\n");
@@ -172,9 +178,9 @@ int main(int argc, char **argv)
         Ready.push_back(Times.ReadyMs);
         Gaps.push_back(Times.MaxGapMs);
         Shells.push_back(Shell(FileName, u"SELECT count(*) FROM Customers;\n"_s));
-        std::printf("round %d: painted %.1f ms, cost line ready %.1f ms, longest gap between 16-ms frames %.1f ms "
-                    "(shell count(*) %.1f ms)\n",
-                    Round + 1, Times.PaintedMs, Times.ReadyMs, Times.MaxGapMs, Shells.back());
+        std::printf("round %d: painted %.1f ms, cost line ready %.1f ms (processor %.1f ms), longest gap between "
+                    "16-ms frames %.1f ms (shell count(*) %.1f ms)\n",
+                    Round + 1, Times.PaintedMs, Times.ReadyMs, Times.CpuMs, Times.MaxGapMs, Shells.back());
     }
     std::printf("%d contacts, template \"%s\", medians of %d rounds:\n", MillionContacts,
                 qUtf8Printable(Session.Composer().Template()), Rounds);
