@@ -192,9 +192,12 @@ void TfrmImport::ShowState()
         Captions.append(Column.Caption);
     lvPreview->setColumnCount(int(Columns.size()));
     lvPreview->setHorizontalHeaderLabels(Captions);
-    for (int K = 0; K < Columns.size(); ++K)
-        lvPreview->setColumnWidth(K, std::min(Columns[K].Width, 400));
     ShowPreviewRows();
+    // As wide as its caption asks for, and wider where the rows shown need it, up to a limit.
+    for (int K = 0; K < Columns.size(); ++K) {
+        lvPreview->resizeColumnToContents(K);
+        lvPreview->setColumnWidth(K, std::min(std::max(Columns[K].Width, lvPreview->columnWidth(K)), 400));
+    }
     FShowing = false;
 }
 
