@@ -304,16 +304,11 @@ TEST_F(FirstUseScenarioTest, FromRegistrationToASecondStart)
     // "Разослать": the confirmation answered "Да", the run in the progress window, the summary.
     QString Confirmation;
     QString Summary;
-    bool ProgressSeen = false;
-    AnswerBox(QMessageBox::Yes, &Confirmation, [&] {
-        WhenModal<TfrmProgress>([&](TfrmProgress &) { ProgressSeen = true; });
-        AnswerBox(QMessageBox::Ok, &Summary);
-    });
+    AnswerBox(QMessageBox::Yes, &Confirmation, [&] { AnswerBox(QMessageBox::Ok, &Summary); });
     QTest::mouseClick(Mailing->SendButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return !Summary.isEmpty(); }));
     EXPECT_TRUE(Confirmation.contains(u"руб."_s)) << Confirmation.toStdString();
     EXPECT_GE(Progress.AppliedReports(), 1);
-    Q_UNUSED(ProgressSeen);
     EXPECT_TRUE(Summary.startsWith(u"Рассылка успешно выполнена."_s)) << Summary.toStdString();
     const QList<TSandboxMessage> Sent = Sandbox().Messages();
     ASSERT_EQ(Sent.size(), MailedRows) << Summary.toStdString();
@@ -322,6 +317,8 @@ TEST_F(FirstUseScenarioTest, FromRegistrationToASecondStart)
     EXPECT_EQ(Sent[0].Phone, u"79001234567"_s);
     EXPECT_EQ(Sent[0].Text, u"Иван Петрович, скидка 10% на букеты до воскресенья!"_s);
     EXPECT_EQ(Rows(u"Sent = 1 AND MessageIds IS NOT NULL"_s), MailedRows);
+    // The contact without a phone is passed over, as the import's report warned.
+    EXPECT_EQ(Rows(u"Phone IS NULL AND Sent = 1"_s), 0);
 
     // The sandbox reports each message delivered at once; "Обновить статус" on the Contacts page.
     Sandbox().SetDeliveryDelay(std::chrono::milliseconds(0));
