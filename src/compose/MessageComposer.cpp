@@ -54,6 +54,7 @@ TMessageExample TMessageComposer::UpdateMessageExample(qint64 GridCurrentId)
     Example.ExampleText = Message;
     Example.CommentVisible = HasFields && !Message.isEmpty();
     Example.CounterText = CounterText(FixedText, HasFields);
+    Example.FixedText = FixedText;
     Example.CountLinkVisible = true;
     Example.CountTotalVisible = false;
     return Example;

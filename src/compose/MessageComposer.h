@@ -18,6 +18,7 @@ struct TMessageExample
     QString ExampleText;            // the example message in the phone picture (memSMSExampleText)
     bool CommentVisible = false;    // ExampleCommentText() above the phone
     QString CounterText;            // lblSMSCharsPartsCount: "Символов: ..., частей: ..."
+    QString FixedText;              // the template without its placeholders, which the counter counts
     bool CountLinkVisible = true;   // the link CountLinkText() (lblCountSMS) is shown...
     bool CountTotalVisible = false; // ...in place of an earlier total (lblSMSCount), which is no longer valid
 };

@@ -3,6 +3,8 @@
 #include "compose/Transliteration.h"
 #include "core/Exception.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <variant>
 #include <vector>
@@ -30,22 +32,38 @@ TTemplateExpander::TTemplateExpander(const TGridColumns &Columns, const TTableVi
     }
     FHasFields = FFixedText != FTemplate;
     // Known placeholders cannot overlap ("((" never ends one), so each occurrence belongs to the first field
-    // in list order that names it, as the replacement column after column would decide.
+    // in list order that names it, as the replacement column after column would decide. The template is
+    // walked once: at each "((" the codes of the lengths the fields have are looked up, case folded as the
+    // case-insensitive comparison folds them.
+    QHash<QString, int> FieldOfCode;
+    QList<qsizetype> CodeLengths;
+    for (int F = 0; F < FFields.size(); ++F) {
+        const QString Code = FFields[F].Placeholder.mid(2, FFields[F].Placeholder.size() - 4);
+        if (const QString Key = Code.toCaseFolded(); !FieldOfCode.contains(Key))
+            FieldOfCode.insert(Key, F);
+        if (!CodeLengths.contains(Code.size()))
+            CodeLengths.append(Code.size());
+    }
+    const qsizetype Size = FTemplate.size();
     qsizetype From = 0;
-    for (;;) {
-        qsizetype Nearest = -1;
-        int NearestField = -1;
-        for (int F = 0; F < FFields.size(); ++F) {
-            const qsizetype At = FTemplate.indexOf(FFields[F].Placeholder, From, Qt::CaseInsensitive);
-            if (At >= 0 && (Nearest < 0 || At < Nearest)) {
-                Nearest = At;
-                NearestField = F;
+    for (qsizetype At = FieldOfCode.isEmpty() ? Size : FTemplate.indexOf(u"(("_s); At >= 0 && At + 4 <= Size;
+         At = FTemplate.indexOf(u"(("_s, At + 1)) {
+        int Field = -1;
+        for (const qsizetype Length : CodeLengths) {
+            const qsizetype Close = At + 2 + Length;
+            if (Close + 2 > Size || FTemplate[Close] != u')' || FTemplate[Close + 1] != u')')
+                continue;
+            if (const auto Found = FieldOfCode.constFind(FTemplate.mid(At + 2, Length).toCaseFolded());
+                Found != FieldOfCode.cend()) {
+                Field = *Found;
+                break;
             }
         }
-        if (Nearest < 0)
-            break;
-        FPieces.append({FTemplate.mid(From, Nearest - From), NearestField});
-        From = Nearest + FFields[NearestField].Placeholder.size();
+        if (Field < 0)
+            continue;
+        FPieces.append({FTemplate.mid(From, At - From), Field});
+        From = At + FFields[Field].Placeholder.size();
+        At = From - 1; // the next search starts at From
     }
     FPieces.append({FTemplate.mid(From), -1});
     FOnePass = std::none_of(FPieces.begin(), FPieces.end(),

@@ -306,16 +306,14 @@ void TMessagePage::UpdateMessageExample()
     TMessageComposer &Composer = FSession.Composer();
     TTableView &Grid = FSession.Groups().tblCustomersGrid();
     TMessageExample Example;
-    QString FixedText = Composer.Template();
     try {
         Example = Composer.UpdateMessageExample(Grid.IsOpen() ? Grid.CurrentId() : 0);
-        QString Message;
-        bool HasFields = false;
-        Composer.ExpandTemplate(Composer.Template(), Message, FixedText, HasFields);
     } catch (const Exception &) {
-        // The contact could not be read: its example stays empty, the counter still counts the fixed text.
-        Example.CounterText = TMessageComposer::CounterText(FixedText, false);
+        // The contact could not be read: its example stays empty, the counter counts the template.
+        Example.FixedText = Composer.Template();
+        Example.CounterText = TMessageComposer::CounterText(Example.FixedText, false);
     }
+    const QString &FixedText = Example.FixedText;
     FExample->setPlainText(Example.ExampleText);
     FExampleComment->setVisible(Example.CommentVisible);
     FCounter->setText(Example.CounterText);
