@@ -417,6 +417,21 @@ An address can contain up to 11 Latin characters (except ~&quot;'`^#{}[]|\ and a
         <translation>Importing contacts from the file...</translation>
     </message>
     <message>
+        <location filename="../src/app/LanguageSetting.cpp" line="48"/>
+        <source>Неизвестный язык:</source>
+        <translation>Unknown language:</translation>
+    </message>
+    <message>
+        <location filename="../src/app/LanguageSetting.cpp" line="51"/>
+        <source>Не найдена папка для файла настроек.</source>
+        <translation>The folder for the settings file cannot be found.</translation>
+    </message>
+    <message>
+        <location filename="../src/app/LanguageSetting.cpp" line="64"/>
+        <source>Язык программы сменится после ее перезапуска.</source>
+        <translation>The program language changes after the program is restarted.</translation>
+    </message>
+    <message>
         <location filename="../src/app/OperatorEnvironment.cpp" line="55"/>
         <source>Оператор не настроен: сообщения уходят в песочницу (%1), настоящие СМС не отправляются.</source>
         <translation>No operator is configured: messages go to the sandbox (%1), no real SMS are sent.</translation>
@@ -567,69 +582,69 @@ An address can contain up to 11 Latin characters (except ~&quot;'`^#{}[]|\ and a
         <translation>Mailing of the group (contacts: %s): %s RUB with this character, %s RUB without it.</translation>
     </message>
     <message>
-        <location filename="../src/compose/MessageComposer.cpp" line="65"/>
+        <location filename="../src/compose/MessageComposer.cpp" line="66"/>
         <source>не менее</source>
         <translation>at least</translation>
     </message>
     <message>
-        <location filename="../src/compose/MessageComposer.cpp" line="66"/>
+        <location filename="../src/compose/MessageComposer.cpp" line="67"/>
         <source>Символов: %s, частей: %s</source>
         <translation>Characters: %s, parts: %s</translation>
     </message>
     <message>
-        <location filename="../src/compose/MessageComposer.cpp" line="210"/>
+        <location filename="../src/compose/MessageComposer.cpp" line="211"/>
         <source>СМС к отправке: %s</source>
         <translation>SMS to send: %s</translation>
     </message>
     <message>
-        <location filename="../src/compose/MessageComposer.cpp" line="256"/>
+        <location filename="../src/compose/MessageComposer.cpp" line="257"/>
         <source>Группа</source>
         <translation>Group</translation>
     </message>
     <message>
-        <location filename="../src/compose/MessageComposer.cpp" line="262"/>
+        <location filename="../src/compose/MessageComposer.cpp" line="263"/>
         <source>Контактов</source>
         <translation>Contacts</translation>
     </message>
     <message>
-        <location filename="../src/compose/MessageComposer.cpp" line="263"/>
+        <location filename="../src/compose/MessageComposer.cpp" line="264"/>
         <source>От кого</source>
         <translation>From</translation>
     </message>
     <message>
-        <location filename="../src/compose/MessageComposer.cpp" line="285"/>
+        <location filename="../src/compose/MessageComposer.cpp" line="286"/>
         <source>После отправки сообщений с баланса будет списано: %s руб. (%s СМС x %s руб.)</source>
         <translation>To be debited from the balance after sending: %s RUB (%s SMS x %s RUB)</translation>
     </message>
     <message>
-        <location filename="../src/compose/MessageComposer.cpp" line="287"/>
+        <location filename="../src/compose/MessageComposer.cpp" line="288"/>
         <source>После отправки сообщений с баланса будет списано: %s СМС по тарифу</source>
         <translation>To be debited from the balance after sending: %s SMS at your rate</translation>
     </message>
     <message>
-        <location filename="../src/compose/MessageComposer.cpp" line="298"/>
+        <location filename="../src/compose/MessageComposer.cpp" line="299"/>
         <source>Хотя пакет сообщений будет передан быстро, отправка сообщений займет примерно %s мин с момента окончания передачи пакета.</source>
         <translation>Although the message packet will be transferred quickly, sending the messages will take about %s min after the packet transfer is complete.</translation>
     </message>
     <message>
-        <location filename="../src/compose/MessageComposer.cpp" line="305"/>
+        <location filename="../src/compose/MessageComposer.cpp" line="306"/>
         <source>Для примера сообщения используются данные текущего клиента.</source>
         <translation>The example message uses the data of the current client.</translation>
     </message>
     <message>
-        <location filename="../src/compose/MessageComposer.cpp" line="310"/>
+        <location filename="../src/compose/MessageComposer.cpp" line="311"/>
         <source>Подсчитать общее количество СМС к отправке</source>
         <translation>Count the total number of SMS to send</translation>
     </message>
     <message>
-        <location filename="../src/compose/MessageComposer.cpp" line="315"/>
+        <location filename="../src/compose/MessageComposer.cpp" line="316"/>
         <source>Длина одного СМС - 70 кириллических символов или 160 латинских.&#xd;
 Более длинные сообщения будут разбиты на несколько частей, каждая часть оплачивается как отдельное СМС. Длина одной части для кириллических СМС - 67 символов, для латинских - 153. Если сообщение формируется по шаблону, то длина каждого сообщения может быть разной.</source>
         <translation>One SMS holds 70 Cyrillic or 160 Latin characters.&#xd;
 Longer messages are split into several parts, and each part is charged as a separate SMS. One part holds 67 characters for Cyrillic SMS and 153 for Latin SMS. If the message is built from a template, each message can have a different length.</translation>
     </message>
     <message>
-        <location filename="../src/compose/MessageComposer.cpp" line="323"/>
+        <location filename="../src/compose/MessageComposer.cpp" line="324"/>
         <source>Транслитерация&#xd;
 (переписать латиницей, чтобы больше символов влезло в одно СМС)</source>
         <translation>Transliteration&#xd;
@@ -1505,27 +1520,32 @@ Check whether the quote on that line is closed.</translation>
         <translation>The sheet has data to the right of column IV. At most 256 columns can be imported: delete the extra columns or move the data you need further left.</translation>
     </message>
     <message>
-        <location filename="../src/ui/AboutPage.cpp" line="40"/>
+        <location filename="../src/ui/AboutPage.cpp" line="43"/>
         <source>Прокси-сервер...</source>
         <translation>Proxy server...</translation>
     </message>
     <message>
-        <location filename="../src/ui/AboutPage.cpp" line="52"/>
+        <location filename="../src/ui/AboutPage.cpp" line="48"/>
+        <source>Язык программы:</source>
+        <translation>Program language:</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/AboutPage.cpp" line="74"/>
         <source>Скачать программу для удаленного доступа</source>
         <translation>Download the remote access program</translation>
     </message>
     <message>
-        <location filename="../src/ui/AboutPage.cpp" line="60"/>
+        <location filename="../src/ui/AboutPage.cpp" line="82"/>
         <source>Путь к базе данных (для сохранения или восстановления базы данных):</source>
         <translation>Database path (to back up or restore the database):</translation>
     </message>
     <message>
-        <location filename="../src/ui/AboutPage.cpp" line="67"/>
+        <location filename="../src/ui/AboutPage.cpp" line="89"/>
         <source>Открыть папку с базой данных</source>
         <translation>Open the database folder</translation>
     </message>
     <message>
-        <location filename="../src/ui/AboutPage.cpp" line="73"/>
+        <location filename="../src/ui/AboutPage.cpp" line="95"/>
         <source>Внимание! Перед копированием файлов с базой данных надо обязательно закрыть программу.</source>
         <translation>Attention! Be sure to close the program before copying the database files.</translation>
     </message>
@@ -2046,9 +2066,29 @@ Do you really want to create a new database?</translation>
         <translation>Sandbox: no real SMS are sent</translation>
     </message>
     <message>
-        <location filename="../src/ui/HelpWindow.cpp" line="14"/>
+        <location filename="../src/ui/HelpWindow.cpp" line="33"/>
         <source>Справка</source>
         <translation>Help</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/HelpWindow.cpp" line="43"/>
+        <source>Найти в справке</source>
+        <translation>Search the help</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/HelpWindow.cpp" line="44"/>
+        <source>Enter или F3 — следующее место, Shift+F3 — предыдущее</source>
+        <translation>Enter or F3 — next place, Shift+F3 — previous one</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/HelpWindow.cpp" line="153"/>
+        <source>Найдено совпадений: %1</source>
+        <translation>Matches found: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/HelpWindow.cpp" line="153"/>
+        <source>Ничего не найдено</source>
+        <translation>Nothing found</translation>
     </message>
     <message>
         <location filename="../src/ui/ImportDialog.cpp" line="38"/>
@@ -2226,7 +2266,7 @@ Do you really want to create a new database?</translation>
         <translation>Add sender address</translation>
     </message>
     <message>
-        <location filename="../src/ui/MessagePage.cpp" line="324"/>
+        <location filename="../src/ui/MessagePage.cpp" line="322"/>
         <source>Алфавит: %s</source>
         <translation>Alphabet: %s</translation>
     </message>

@@ -1,13 +1,16 @@
 #include "ui/AboutPage.h"
 
+#include "app/LanguageSetting.h"
 #include "app/StepNavigator.h"
 #include "core/Interaction.h"
 #include "core/Platform.h"
 #include "ui/DialogParts.h"
 
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,6 +43,26 @@ TAboutPage::TAboutPage(const TAboutInfo &Info, TInteraction &Interaction, std::f
     btnProxy = new QPushButton(Translate("Прокси-сервер..."), this);
     connect(btnProxy, &QPushButton::clicked, this, [EditProxy] { EditProxy(); });
     Layout->addWidget(btnProxy, 0, Qt::AlignLeft);
+
+    auto *LanguageRow = new QHBoxLayout;
+    auto *LanguageCaption = new QLabel(Translate("Язык программы:"), this);
+    LanguageRow->addWidget(LanguageCaption);
+    cbLanguage = new QComboBox(this);
+    LanguageCaption->setBuddy(cbLanguage);
+    FStoredLanguage = TLanguageSetting::Read();
+    FStartLanguage = FStoredLanguage;
+    for (const TLanguageSetting::TChoice &Choice : TLanguageSetting::Choices()) {
+        cbLanguage->addItem(Choice.Name, Choice.Code);
+        if (Choice.Code == FStoredLanguage)
+            cbLanguage->setCurrentIndex(cbLanguage->count() - 1);
+    }
+    connect(cbLanguage, &QComboBox::activated, this, &TAboutPage::LanguageChosen);
+    LanguageRow->addWidget(cbLanguage);
+    lblLanguageNotice = new QLabel(TLanguageSetting::RestartNotice(), this);
+    lblLanguageNotice->setVisible(false);
+    LanguageRow->addWidget(lblLanguageNotice);
+    LanguageRow->addStretch(1);
+    Layout->addLayout(LanguageRow);
     Layout->addSpacing(12);
 
     auto *Grid = new QGridLayout;
@@ -86,6 +109,22 @@ QLabel *TAboutPage::AddLine(QGridLayout &Grid, const TAboutInfo::TLine &Line)
                 [this, Link = Line.Link](const QString &) { FInteraction.OpenUrl(Link); });
     Grid.addWidget(Value, Row, 1);
     return Value;
+}
+
+void TAboutPage::LanguageChosen(int Index)
+{
+    const QString Code = cbLanguage->itemData(Index).toString();
+    if (Code == FStoredLanguage)
+        return;
+    QString Error;
+    if (!TLanguageSetting::Write(Code, &Error)) {
+        FInteraction.ShowMessageBox(Error, Translate("Ошибка"), TMsgButtons::Ok, TMsgIcon::Error);
+        cbLanguage->setCurrentIndex(cbLanguage->findData(FStoredLanguage));
+        return;
+    }
+    FStoredLanguage = Code;
+    // The page is made at start, when the stored language was the one this run speaks.
+    lblLanguageNotice->setVisible(Code != FStartLanguage);
 }
 
 QLabel *TAboutPage::LineValue(const QString &Caption) const

@@ -1,9 +1,7 @@
 #include "ui/Translations.h"
 
-#include "core/Folders.h"
-#include "core/IniFile.h"
+#include "app/LanguageSetting.h"
 #include "core/ProgramFiles.h"
-#include "core/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -42,19 +40,7 @@ void Replace(std::unique_ptr<QTranslator> &Slot, std::unique_ptr<QTranslator> Tr
 
 QString ProgramLanguage()
 {
-    const QString FileName = GetIniFileName();
-    if (FileName.isEmpty())
-        return u"ru"_s;
-    try {
-        const TIniFile Ini(FileName);
-        const QString Language =
-            Ini.ReadString(SettingsKeys::SectionSettings, SettingsKeys::Language, SettingsKeys::DefaultLanguage)
-                .trimmed()
-                .toLower();
-        return Language == u"en"_s ? Language : u"ru"_s;
-    } catch (const std::exception &) {
-        return u"ru"_s;
-    }
+    return TLanguageSetting::Read();
 }
 
 void InstallTranslations(const QString &Language)

@@ -439,6 +439,7 @@ void ShootAutomationRun(TfrmMain &Window, TOperatorSandbox &Sandbox, const QStri
         QThread::msleep(5);
     }
     Shoot(Window, u"main-4-automation-running"_s);
+    Shoot(Page, u"page-automation-running"_s);
     Page.StopButton()->click();
     Waited.restart();
     while (Page.Running() && Waited.elapsed() < 15000) {

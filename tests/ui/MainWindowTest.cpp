@@ -10,6 +10,7 @@
 #include "tests/app/TemporaryDataHome.h"
 #include "tests/support/SandboxFixture.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/AboutPage.h"
 #include "ui/AccountWizardDialog.h"
 #include "ui/HeaderBand.h"
 #include "ui/LoginPanel.h"
@@ -26,6 +27,7 @@
 #include "ui/UnexpectedError.h"
 #include "ui/WindowInteraction.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -344,6 +346,45 @@ TEST_F(MainWindowTest, AnEnglishStartShowsEnglishTexts)
     EXPECT_TRUE(Contacts.contains(u"ontacts"_s)) << Contacts.toStdString();
     EXPECT_EQ(Title, u"Contact list"_s);
     EXPECT_FALSE(Notice.contains(u"Песочница"_s)) << Notice.toStdString();
+}
+
+// English chosen on the About page: stored at once (also through the settings saved on closing), with the
+// notice that a restart is needed; the window of the next start speaks English and shows the choice.
+TEST_F(MainWindowTest, EnglishChosenOnTheAboutPageSpeaksAtTheNextStart)
+{
+    OpenWindowAfterFirstStart();
+    ClickStep(TStepNavigator::AboutPage);
+    auto *About = dynamic_cast<TAboutPage *>(Window->PageWidget(TStepNavigator::AboutPage));
+    ASSERT_NE(About, nullptr);
+    QComboBox *Box = About->LanguageBox();
+    EXPECT_EQ(Box->currentData().toString(), u"ru"_s);
+    EXPECT_FALSE(About->LanguageNotice()->isVisible());
+    Box->setFocus();
+    QTest::keyClick(Box, Qt::Key_Down);
+    ASSERT_EQ(Box->currentData().toString(), u"en"_s);
+    EXPECT_TRUE(About->LanguageNotice()->isVisible());
+    EXPECT_TRUE(About->LanguageNotice()->text().contains(u"перезапуска"_s))
+        << About->LanguageNotice()->text().toStdString();
+    EXPECT_EQ(TIniFile(GetIniFileName()).ReadString(SettingsKeys::SectionSettings, SettingsKeys::Language), u"en"_s);
+    Window->close();
+    Window.reset();
+    Session.reset();
+
+    // The next start, as the program makes it: the language read from the settings, then the window.
+    InstallTranslations(ProgramLanguage());
+    OpenWindow();
+    const QString Title = Window->Header()->Title();
+    ClickStep(TStepNavigator::AboutPage);
+    // Read before the Russian texts come back, which an assertion must not skip.
+    auto *Again = dynamic_cast<TAboutPage *>(Window->PageWidget(TStepNavigator::AboutPage));
+    const QString Chosen = Again != nullptr ? Again->LanguageBox()->currentText() : QString();
+    const bool NoticeShown = Again != nullptr && Again->LanguageNotice()->isVisible();
+    const QString Notice = Again != nullptr ? Again->LanguageNotice()->text() : QString();
+    InstallTranslations(u"ru"_s);
+    EXPECT_EQ(Title, u"Contact list"_s);
+    EXPECT_EQ(Chosen, u"English"_s);
+    EXPECT_FALSE(NoticeShown);
+    EXPECT_FALSE(Notice.contains(u"перезапуска"_s)) << Notice.toStdString();
 }
 
 // A newer release found before logging in: the question, then the window closes (saving the settings)

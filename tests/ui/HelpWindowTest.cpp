@@ -1,0 +1,221 @@
+#include "ui/HelpWindow.h"
+
+#include "core/Platform.h"
+#include "tests/ui/UiTestSupport.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString Languages[] = {u"ru"_s, u"en"_s};
+
+// The page of a language as it is built into the program.
+QString HelpText(const QString &Language)
+{
+    QFile File(THelpWindow::HelpSource(Language).mid(3));
+    EXPECT_TRUE(File.open(QIODevice::ReadOnly)) << File.fileName().toStdString();
+    return QString::fromUtf8(File.readAll());
+}
+
+// Every capture of Pattern's first group in Text.
+QStringList Captures(const QString &Text, const QString &Pattern)
+{
+    QStringList Result;
+    const QRegularExpression Expression(Pattern, QRegularExpression::DotMatchesEverythingOption |
+                                                     QRegularExpression::CaseInsensitiveOption);
+    for (const QRegularExpressionMatch &Match : Expression.globalMatch(Text))
+        Result.append(Match.captured(1));
+    return Result;
+}
+
+// The h2 and h3 headings of the page's source, read with a pattern rather than a document: "2 Title" or
+// "3 Title", in page order.
+QStringList SourceHeadings(const QString &Text)
+{
+    QStringList Result;
+    const QRegularExpression Heading(u"<h([23])[^>]*>(.*?)</h\\1>"_s, QRegularExpression::DotMatchesEverythingOption |
+                                                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression Tag(u"<[^>]*>"_s);
+    for (const QRegularExpressionMatch &Match : Heading.globalMatch(Text)) {
+        QString Title = Match.captured(2).remove(Tag);
+        Title.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s).replace(u"&quot;"_s, u"\""_s);
+        Title.replace(u"&nbsp;"_s, u" "_s).replace(u"&amp;"_s, u"&"_s);
+        Result.append(Match.captured(1) + u" "_s + Title.simplified());
+    }
+    return Result;
+}
+
+// The contents as "2 Title" for a section and "3 Title" for a subsection, in tree order.
+QStringList ContentsEntries(const QTreeWidget &Contents)
+{
+    QStringList Result;
+    for (int I = 0; I < Contents.topLevelItemCount(); ++I) {
+        const QTreeWidgetItem *Section = Contents.topLevelItem(I);
+        Result.append(u"2 "_s + Section->text(0));
+        for (int J = 0; J < Section->childCount(); ++J)
+            Result.append(u"3 "_s + Section->child(J)->text(0));
+    }
+    return Result;
+}
+
+QList<QTreeWidgetItem *> AllEntries(const QTreeWidget &Contents)
+{
+    QList<QTreeWidgetItem *> Result;
+    for (int I = 0; I < Contents.topLevelItemCount(); ++I) {
+        Result.append(Contents.topLevelItem(I));
+        for (int J = 0; J < Contents.topLevelItem(I)->childCount(); ++J)
+            Result.append(Contents.topLevelItem(I)->child(J));
+    }
+    return Result;
+}
+
+// Where the heading at Position stands in the visible part of the page, in pixels from its top.
+int HeadingOffset(const QTextBrowser &Browser, int Position)
+{
+    QTextDocument *Document = Browser.document();
+    const QRectF Heading = Document->documentLayout()->blockBoundingRect(Document->findBlock(Position));
+    return qRound(Heading.top()) - Browser.verticalScrollBar()->value();
+}
+
+class HelpWindowTest : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        Window = std::make_unique<THelpWindow>(GetParam());
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    }
+
+    std::unique_ptr<THelpWindow> Window;
+};
+
+} // namespace
+
+// The contents hold every h2 and h3 heading of the page, subsections under their sections, and a click on
+// an entry brings its heading to the top of the page (or as far up as the page's end allows).
+TEST_P(HelpWindowTest, TheContentsListEveryHeadingAndAClickScrollsToIt)
+{
+    const QStringList Expected = SourceHeadings(HelpText(GetParam()));
+    ASSERT_GT(Expected.size(), 20);
+    EXPECT_EQ(ContentsEntries(*Window->Contents()), Expected);
+
+    QTextBrowser *Browser = Window->Browser();
+    QScrollBar *Bar = Browser->verticalScrollBar();
+    for (QTreeWidgetItem *Entry : AllEntries(*Window->Contents())) {
+        SCOPED_TRACE(Entry->text(0).toStdString());
+        // From the other end of the page each time, so that every click has to move it.
+        Bar->setValue(Bar->value() > Bar->maximum() / 2 ? 0 : Bar->maximum());
+        Window->Contents()->scrollToItem(Entry);
+        const QRect Place = Window->Contents()->visualItemRect(Entry);
+        QTest::mouseClick(Window->Contents()->viewport(), Qt::LeftButton, {}, Place.center());
+        const int Position = Entry->data(0, Qt::UserRole).toInt();
+        const QTextBlock Block = Browser->document()->findBlock(Position);
+        EXPECT_EQ(Block.text().simplified(), Entry->text(0));
+        const int Offset = HeadingOffset(*Browser, Position);
+        if (Bar->value() < Bar->maximum())
+            EXPECT_LE(std::abs(Offset), 1);
+        else
+            EXPECT_TRUE(Offset >= 0 && Offset < Browser->viewport()->height()) << Offset;
+    }
+}
+
+// A word of a late section: the contents keep only the sections that hold it, Enter selects its first
+// place on the page and brings it into view. A word that is nowhere says so and moves nothing.
+TEST_P(HelpWindowTest, SearchFindsALateSectionAndSaysWhenThereIsNothing)
+{
+    QLineEdit *Field = Window->SearchField();
+    QTextBrowser *Browser = Window->Browser();
+    Field->setFocus();
+    QTest::keyClicks(Field, u"BaudRate"_s);
+    EXPECT_TRUE(Window->SearchStatus()->isVisible());
+    EXPECT_NE(Window->SearchStatus()->text(), Translate("Ничего не найдено"));
+    const QList<QTreeWidgetItem *> Entries = AllEntries(*Window->Contents());
+    EXPECT_TRUE(Entries.first()->isHidden()) << "the first section does not mention the word";
+    QStringList Shown;
+    for (const QTreeWidgetItem *Entry : Entries)
+        if (!Entry->isHidden() && Entry->childCount() == 0)
+            Shown.append(Entry->text(0));
+    EXPECT_FALSE(Shown.isEmpty());
+
+    QTest::keyClick(Field, Qt::Key_Return);
+    const QTextCursor First = Browser->textCursor();
+    EXPECT_EQ(First.selectedText(), u"BaudRate"_s);
+    ASSERT_NE(Window->Contents()->currentItem(), nullptr);
+    const int SectionStart = Window->Contents()->currentItem()->data(0, Qt::UserRole).toInt();
+    EXPECT_GT(SectionStart, Entries.at(Entries.size() / 2)->data(0, Qt::UserRole).toInt()) << "a late section";
+    EXPECT_LT(SectionStart, First.selectionStart());
+    EXPECT_TRUE(Shown.contains(Window->Contents()->currentItem()->text(0)));
+    EXPECT_GT(Browser->verticalScrollBar()->value(), 0);
+    const QRect Place = Browser->cursorRect();
+    EXPECT_TRUE(Browser->viewport()->rect().intersects(Place));
+    // F3 goes on to a later place.
+    QTest::keyClick(Field, Qt::Key_F3);
+    EXPECT_GT(Browser->textCursor().selectionStart(), First.selectionStart());
+    EXPECT_EQ(Browser->textCursor().selectedText(), u"BaudRate"_s);
+
+    Field->clear();
+    for (const QTreeWidgetItem *Entry : Entries)
+        EXPECT_FALSE(Entry->isHidden());
+    EXPECT_FALSE(Window->SearchStatus()->isVisible());
+    QTest::keyClicks(Field, u"qzxwvkj"_s);
+    EXPECT_TRUE(Window->SearchStatus()->isVisible());
+    EXPECT_EQ(Window->SearchStatus()->text(), Translate("Ничего не найдено"));
+    for (const QTreeWidgetItem *Entry : Entries)
+        EXPECT_TRUE(Entry->isHidden()) << Entry->text(0).toStdString();
+    const int Before = Browser->textCursor().position();
+    QTest::keyClick(Field, Qt::Key_Return);
+    EXPECT_EQ(Browser->textCursor().position(), Before);
+    EXPECT_EQ(Window->SearchStatus()->text(), Translate("Ничего не найдено"));
+}
+
+// Every link inside the page leads to an anchor the page has.
+TEST_P(HelpWindowTest, EveryLinkInsideThePageHasItsAnchor)
+{
+    const QString Text = HelpText(GetParam());
+    QSet<QString> Anchors;
+    for (const QString &Anchor :
+         Captures(Text, u"<a\\s[^>]*name=\"([^\"]+)\""_s) + Captures(Text, u"\\sid=\"([^\"]+)\""_s))
+        Anchors.insert(Anchor);
+    const QStringList Links = Captures(Text, u"href=\"#([^\"]*)\""_s);
+    ASSERT_FALSE(Links.isEmpty());
+    for (const QString &Link : Links)
+        EXPECT_TRUE(Anchors.contains(Link)) << "#" << Link.toStdString();
+}
+
+// Every picture the page shows is built into the program and the help window can load it.
+TEST_P(HelpWindowTest, EveryPictureIsInTheResources)
+{
+    const QStringList Pictures = Captures(HelpText(GetParam()), u"<img\\s[^>]*src=\"([^\"]+)\""_s);
+    EXPECT_GE(Pictures.size(), 4);
+    for (const QString &Picture : Pictures) {
+        SCOPED_TRACE(Picture.toStdString());
+        const QUrl Address = Window->Browser()->source().resolved(QUrl(Picture));
+        EXPECT_EQ(Address.scheme(), u"qrc"_s);
+        EXPECT_TRUE(QFile::exists(u":"_s + Address.path()));
+        const QVariant Loaded = Window->Browser()->loadResource(QTextDocument::ImageResource, Address);
+        QImage Image;
+        if (Loaded.typeId() == QMetaType::QImage)
+            Image = Loaded.value<QImage>();
+        else if (Loaded.typeId() == QMetaType::QByteArray)
+            Image.loadFromData(Loaded.toByteArray());
+        EXPECT_FALSE(Image.isNull());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, HelpWindowTest, ::testing::ValuesIn(Languages),
+                         [](const ::testing::TestParamInfo<QString> &Info) { return Info.param.toStdString(); });
