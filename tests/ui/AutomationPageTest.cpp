@@ -9,6 +9,7 @@
 #include "tests/app/TemporaryDataHome.h"
 #include "tests/support/SandboxFixture.h"
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/WindowSandboxTest.h"
 #include "ui/AccountWizardDialog.h"
 #include "ui/LoginPanel.h"
 #include "ui/MainWindow.h"
@@ -63,25 +64,14 @@ QStringList WithoutStamps(const QStringList &Lines)
 // The main window on the sandbox operator, logged in with the demo account, its Automation page watching a
 // folder of a temporary home (the page's settings come from the settings file). The gateway takes messages
 // one by one.
-class AutomationPageTest : public SandboxTest
+class AutomationPageTest : public WindowSandboxTest
 {
 protected:
     void SetUp() override
     {
-        SandboxTest::SetUp();
-        ResetProxySettings();
-        TMessageBoxes::Reset();
+        WindowSandboxTest::SetUp();
         Sandbox->SetPacketsEnabled(DemoUser(), false);
-        Deployment.AccountSite = Sandbox->AccountSiteUrl();
-        Deployment.VersionFileUrl = Sandbox->VersionFileUrl();
-        Deployment.DownloadPageUrl = Sandbox->DownloadPageUrl();
-        QDir().mkpath(SettingsFolder());
-        {
-            // Not the first start.
-            TAppSession Earlier(Deployment, Interaction, nullptr);
-            ASSERT_EQ(Earlier.Startup({}), TAppSession::TStartupEnd::Ready);
-            Earlier.Close();
-        }
+        StartOnceBefore();
         In = Home.Folder(u"входящие"_s);
         Moved = Home.Folder(u"отправленные"_s);
         Logs = Home.Folder(u"журналы"_s);
@@ -107,8 +97,7 @@ protected:
     {
         Window.reset();
         Session.reset();
-        TMessageBoxes::Reset();
-        ResetProxySettings();
+        WindowSandboxTest::TearDown();
     }
 
     TAutomationPage &Page() const { return *Window->AutomationPage(); }
@@ -151,9 +140,6 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return ListHas(u"Отправляется сообщение на номер "_s + Phone); }));
     }
 
-    TTemporaryDataHome Home;
-    TWindowInteraction Interaction;
-    TWindowProgressHost Progress;
     std::unique_ptr<TAppSession> Session;
     std::unique_ptr<TfrmMain> Window;
     QString In;

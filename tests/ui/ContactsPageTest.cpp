@@ -10,6 +10,7 @@
 #include "tests/support/PythonTools.h"
 #include "tests/support/SandboxFixture.h"
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/WindowSandboxTest.h"
 #include "ui/AccountWizardDialog.h"
 #include "ui/ContactGrid.h"
 #include "ui/ContactGridModel.h"
@@ -53,29 +54,19 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The main window on the sandbox operator in a temporary home, opened on its Contacts page.
-class ContactsPageTest : public SandboxTest
+class ContactsPageTest : public WindowSandboxTest
 {
 protected:
     void SetUp() override
     {
-        SandboxTest::SetUp();
-        ResetProxySettings();
-        TMessageBoxes::Reset();
-        Deployment.AccountSite = Sandbox->AccountSiteUrl();
-        Deployment.VersionFileUrl = Sandbox->VersionFileUrl();
-        Deployment.DownloadPageUrl = Sandbox->DownloadPageUrl();
-        QDir().mkpath(SettingsFolder());
-        // Not the first start: no account wizard in the way.
-        TAppSession Earlier(Deployment, Interaction, nullptr);
-        ASSERT_EQ(Earlier.Startup({}), TAppSession::TStartupEnd::Ready);
-        Earlier.Close();
+        WindowSandboxTest::SetUp();
+        StartOnceBefore();
     }
     void TearDown() override
     {
         Window.reset();
         Session.reset();
-        TMessageBoxes::Reset();
-        ResetProxySettings();
+        WindowSandboxTest::TearDown();
     }
 
     void OpenWindow()
@@ -165,9 +156,6 @@ protected:
         return Texts;
     }
 
-    TTemporaryDataHome Home;
-    TWindowInteraction Interaction;
-    TWindowProgressHost Progress;
     std::unique_ptr<TAppSession> Session;
     std::unique_ptr<TfrmMain> Window;
     QStringList OpenedFiles;

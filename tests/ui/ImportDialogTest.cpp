@@ -9,6 +9,7 @@
 #include "tests/support/SandboxFixture.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/WindowSandboxTest.h"
 #include "ui/ContactGridModel.h"
 #include "ui/ContactsPage.h"
 #include "ui/MainWindow.h"
@@ -71,30 +72,20 @@ const QStringList ThePhones = {u"+79001234567"_s, u"+79001234568"_s, u"+79001234
 
 // The main window on the sandbox operator in a temporary home, opened on its Contacts page; the import
 // dialog is driven as a person drives it.
-class ImportDialogTest : public SandboxTest
+class ImportDialogTest : public WindowSandboxTest
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(XlsReaderOfTheBuild);
-        SandboxTest::SetUp();
-        ResetProxySettings();
-        TMessageBoxes::Reset();
-        Deployment.AccountSite = Sandbox->AccountSiteUrl();
-        Deployment.VersionFileUrl = Sandbox->VersionFileUrl();
-        Deployment.DownloadPageUrl = Sandbox->DownloadPageUrl();
-        QDir().mkpath(SettingsFolder());
-        // Not the first start: no account wizard in the way.
-        TAppSession Earlier(Deployment, Interaction, nullptr);
-        ASSERT_EQ(Earlier.Startup({}), TAppSession::TStartupEnd::Ready);
-        Earlier.Close();
+        WindowSandboxTest::SetUp();
+        StartOnceBefore();
     }
     void TearDown() override
     {
         Window.reset();
         Session.reset();
-        TMessageBoxes::Reset();
-        ResetProxySettings();
+        WindowSandboxTest::TearDown();
     }
 
     void OpenWindow()
@@ -174,10 +165,7 @@ protected:
         return FileName;
     }
 
-    TTemporaryDataHome Home;
     QTemporaryDir Folder;
-    TWindowInteraction Interaction;
-    TWindowProgressHost Progress;
     std::unique_ptr<TAppSession> Session;
     std::unique_ptr<TfrmMain> Window;
 };

@@ -7,6 +7,7 @@
 #include "tests/app/TemporaryDataHome.h"
 #include "tests/support/SandboxFixture.h"
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/WindowSandboxTest.h"
 #include "ui/MessageBoxes.h"
 #include "ui/OutcomeBar.h"
 #include "ui/ProgressWindow.h"
@@ -30,25 +31,14 @@ namespace {
 
 // The Mailing page of a started session on the sandbox operator, logged in with the demo account, in a
 // temporary home; the progress windows of its runs are real.
-class MailingPageTest : public SandboxTest
+class MailingPageTest : public WindowSandboxTest
 {
 protected:
     void SetUp() override
     {
-        SandboxTest::SetUp();
-        ResetProxySettings();
-        TMessageBoxes::Reset();
+        WindowSandboxTest::SetUp();
         Sandbox->SetPacketsEnabled(DemoUser(), false); // one by one
-        Deployment.AccountSite = Sandbox->AccountSiteUrl();
-        Deployment.VersionFileUrl = Sandbox->VersionFileUrl();
-        Deployment.DownloadPageUrl = Sandbox->DownloadPageUrl();
-        QDir().mkpath(SettingsFolder());
-        {
-            // Not the first start.
-            TAppSession Earlier(Deployment, Interaction, nullptr);
-            ASSERT_EQ(Earlier.Startup({}), TAppSession::TStartupEnd::Ready);
-            Earlier.Close();
-        }
+        StartOnceBefore();
         Session = std::make_unique<TAppSession>(Deployment, Interaction, &Progress);
         ASSERT_EQ(Session->Startup({}), TAppSession::TStartupEnd::Ready);
         Session->State().SetCredentials(DemoUser(), DemoPassword());
@@ -66,8 +56,7 @@ protected:
     {
         Page.reset();
         Session.reset();
-        TMessageBoxes::Reset();
-        ResetProxySettings();
+        WindowSandboxTest::TearDown();
     }
 
     void AddContacts(int Count)
@@ -113,9 +102,6 @@ protected:
         return Session->Database().QueryValue(u"SELECT count(*) FROM Customers WHERE "_s + Where).ToInteger();
     }
 
-    TTemporaryDataHome Home;
-    TWindowInteraction Interaction;
-    TWindowProgressHost Progress;
     std::unique_ptr<TAppSession> Session;
     std::unique_ptr<TMailingPage> Page;
     int RunsEnded = 0;

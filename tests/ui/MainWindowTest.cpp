@@ -10,6 +10,7 @@
 #include "tests/app/TemporaryDataHome.h"
 #include "tests/support/SandboxFixture.h"
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/WindowSandboxTest.h"
 #include "ui/AboutPage.h"
 #include "ui/AccountWizardDialog.h"
 #include "ui/HeaderBand.h"
@@ -41,25 +42,15 @@
 using namespace Qt::Literals::StringLiterals;
 
 // The main window on a session of the sandbox operator, in a temporary home.
-class MainWindowTest : public SandboxTest
+class MainWindowTest : public WindowSandboxTest
 {
 protected:
-    void SetUp() override
-    {
-        SandboxTest::SetUp();
-        ResetProxySettings();
-        TMessageBoxes::Reset();
-        Deployment.AccountSite = Sandbox->AccountSiteUrl();
-        Deployment.VersionFileUrl = Sandbox->VersionFileUrl();
-        Deployment.DownloadPageUrl = Sandbox->DownloadPageUrl();
-        QDir().mkpath(SettingsFolder());
-    }
+    void SetUp() override { WindowSandboxTest::SetUp(); }
     void TearDown() override
     {
         Window.reset();
         Session.reset();
-        TMessageBoxes::Reset();
-        ResetProxySettings();
+        WindowSandboxTest::TearDown();
     }
 
     // A session and its window; the start-up has run when Started is true.
@@ -80,11 +71,7 @@ protected:
     // A start that is not the first: the store exists already.
     void OpenWindowAfterFirstStart()
     {
-        {
-            TAppSession Earlier(Deployment, Interaction, nullptr);
-            ASSERT_EQ(Earlier.Startup({}), TAppSession::TStartupEnd::Ready);
-            Earlier.Close();
-        }
+        StartOnceBefore();
         OpenWindow();
     }
 
@@ -95,9 +82,6 @@ protected:
     }
     int Page() const { return Window->Navigator().CurrentPage(); }
 
-    TTemporaryDataHome Home;
-    TWindowInteraction Interaction;
-    TWindowProgressHost Progress;
     std::unique_ptr<TAppSession> Session;
     std::unique_ptr<TfrmMain> Window;
 };

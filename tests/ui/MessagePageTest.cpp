@@ -10,6 +10,7 @@
 #include "tests/core/QtPrinters.h"
 #include "tests/support/SandboxFixture.h"
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/WindowSandboxTest.h"
 #include "ui/AddSenderAddressDialog.h"
 #include "ui/EditListDialog.h"
 #include "ui/MessageBoxes.h"
@@ -44,24 +45,13 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // A started session in a temporary home with the Message page over its first group.
-class MessagePageTest : public SandboxTest
+class MessagePageTest : public WindowSandboxTest
 {
 protected:
     void SetUp() override
     {
-        SandboxTest::SetUp();
-        ResetProxySettings();
-        TMessageBoxes::Reset();
-        Deployment.AccountSite = Sandbox->AccountSiteUrl();
-        Deployment.VersionFileUrl = Sandbox->VersionFileUrl();
-        Deployment.DownloadPageUrl = Sandbox->DownloadPageUrl();
-        QDir().mkpath(SettingsFolder());
-        // Not the first start: no account wizard in the way.
-        {
-            TAppSession Earlier(Deployment, Interaction, nullptr);
-            ASSERT_EQ(Earlier.Startup({}), TAppSession::TStartupEnd::Ready);
-            Earlier.Close();
-        }
+        WindowSandboxTest::SetUp();
+        StartOnceBefore();
         Session = std::make_unique<TAppSession>(Deployment, Interaction, &Progress);
         ASSERT_EQ(Session->Startup({}), TAppSession::TStartupEnd::Ready);
         AddContact(u"+79000000001"_s, u"Анна"_s);
@@ -80,8 +70,7 @@ protected:
     {
         Page.reset();
         Session.reset();
-        TMessageBoxes::Reset();
-        ResetProxySettings();
+        WindowSandboxTest::TearDown();
     }
 
     void AddContact(const QString &Phone, const QString &Name)
@@ -156,9 +145,6 @@ protected:
         });
     }
 
-    TTemporaryDataHome Home;
-    TWindowInteraction Interaction;
-    TWindowProgressHost Progress;
     std::unique_ptr<TAppSession> Session;
     std::unique_ptr<TMessagePage> Page;
 };

@@ -7,6 +7,7 @@
 #include "tests/app/TemporaryDataHome.h"
 #include "tests/support/SandboxFixture.h"
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/WindowSandboxTest.h"
 #include "ui/AccountWizardDialog.h"
 #include "ui/ContactGridModel.h"
 #include "ui/ContactsPage.h"
@@ -298,22 +299,13 @@ TEST_F(PhoneCleaningDialogsTest, CancelStillGivesBackTheRulesAndTheCode)
 // --- "Чистка..." on the Contacts page --------------------------------------------------------------------
 
 // The main window on the sandbox operator in a temporary home, opened on its Contacts page.
-class PhoneCleaningPageTest : public SandboxTest
+class PhoneCleaningPageTest : public WindowSandboxTest
 {
 protected:
     void SetUp() override
     {
-        SandboxTest::SetUp();
-        ResetProxySettings();
-        TMessageBoxes::Reset();
-        Deployment.AccountSite = Sandbox->AccountSiteUrl();
-        Deployment.VersionFileUrl = Sandbox->VersionFileUrl();
-        Deployment.DownloadPageUrl = Sandbox->DownloadPageUrl();
-        QDir().mkpath(SettingsFolder());
-        // Not the first start: no account wizard in the way.
-        TAppSession Earlier(Deployment, Interaction, nullptr);
-        ASSERT_EQ(Earlier.Startup({}), TAppSession::TStartupEnd::Ready);
-        Earlier.Close();
+        WindowSandboxTest::SetUp();
+        StartOnceBefore();
         Session = std::make_unique<TAppSession>(Deployment, Interaction, &Progress);
         TfrmMain::TOptions Options;
         Options.Sandbox = true;
@@ -327,8 +319,7 @@ protected:
     {
         Window.reset();
         Session.reset();
-        TMessageBoxes::Reset();
-        ResetProxySettings();
+        WindowSandboxTest::TearDown();
     }
 
     void AddContacts(const QStringList &Phones)
@@ -369,9 +360,6 @@ protected:
 
     TContactsPage *Page() const { return Window->ContactsPage(); }
 
-    TTemporaryDataHome Home;
-    TWindowInteraction Interaction;
-    TWindowProgressHost Progress;
     std::unique_ptr<TAppSession> Session;
     std::unique_ptr<TfrmMain> Window;
 };
