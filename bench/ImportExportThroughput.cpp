@@ -3,6 +3,7 @@
 // shell's .import of the same file into a table with the same unique phone index; then the group exported
 // to CSV, side by side with the shell's ".mode csv" output of the same columns from the same file.
 
+#include "ContactFile.h"
 #include "ShellBaseline.h"
 #include "store/ContactExport.h"
 #include "store/ContactGroups.h"
@@ -28,36 +29,6 @@ namespace {
 
 constexpr int ContactCount = 1'000'000;
 
-// The contact file: a header line, then phones written as people type them (a leading 8, blanks and dashes),
-// Cyrillic names, birthdays (every tenth missing) and a whole number.
-void WriteContacts(const QString &FileName)
-{
-    const QStringList Names = {u"Иван Петров"_s, u"Мария Иванова"_s, u"Алексей Сидоров"_s, u"Ольга Смирнова"_s,
-                               u"John Smith"_s,  u"Анна Козлова"_s,  u"Дмитрий Волков"_s,  u"Елена Попова"_s};
-    QRandomGenerator Random(20260101);
-    QFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        std::exit(1);
-    QByteArray Buffer = "Телефон;Имя;День рождения;Баллы\r\n";
-    const QDate FirstBirthday(1950, 1, 1);
-    for (int I = 0; I < ContactCount; ++I) {
-        const QString Digits = QString::number(100000000 + I);
-        const QString Phone =
-            u"8 9"_s + Digits.left(2) + u' ' + Digits.mid(2, 3) + u'-' + Digits.mid(5, 2) + u'-' + Digits.mid(7, 2);
-        const QString Birthday = Random.bounded(10) == 0
-                                     ? QString()
-                                     : FirstBirthday.addDays(Random.bounded(20000)).toString(u"dd.MM.yyyy"_s);
-        Buffer += (Phone + u';' + Names[Random.bounded(int(Names.size()))] + u';' + Birthday + u';' +
-                   QString::number(Random.bounded(100000)) + u"\r\n"_s)
-                      .toUtf8();
-        if (Buffer.size() > (1 << 20)) {
-            File.write(Buffer);
-            Buffer.clear();
-        }
-    }
-    File.write(Buffer);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -68,7 +39,7 @@ int main(int argc, char **argv)
     if (!Folder.isValid())
         return 1;
     const QString Csv = Folder.filePath(u"contacts.csv"_s);
-    WriteContacts(Csv);
+    WriteContactsFile(Csv, ContactCount);
     std::printf("contact file: %d rows, %.1f MB\n", ContactCount, QFileInfo(Csv).size() / 1048576.0);
 
     // (a) Import into a new group: the file read, the separator and types detected, every phone normalised,
