@@ -4,6 +4,7 @@
 
 #include "app/AppSession.h"
 #include "app/ContactsActions.h"
+#include "app/LanguageSetting.h"
 #include "core/Folders.h"
 #include "core/Platform.h"
 #include "core/Startup.h"
@@ -471,6 +472,8 @@ int main(int argc, char **argv)
     InitializeHelpers();
     InstallTranslations(Language);
     QDir().mkpath(SettingsFolder());
+    // Stored as the real program stores it, so that the About page shows the language of the pictures.
+    TLanguageSetting::Write(Language);
 
     TOperatorSandbox Sandbox;
     Sandbox.AddDemoAccount();
