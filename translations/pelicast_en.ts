@@ -733,51 +733,194 @@ Longer messages are split into several parts, and each part is charged as a sepa
         <translation>The date is invalid!</translation>
     </message>
     <message>
-        <location filename="../src/gateways/CustApi.cpp" line="112"/>
+        <location filename="../src/gateways/CustApi.cpp" line="17"/>
+        <source>Ошибка при регистрации</source>
+        <translation>Registration error</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/CustApi.cpp" line="24"/>
+        <source>Неуникальный адрес электронной почты&#xd;
+Пользователь с таким адресом электронной почты уже зарегистрирован.</source>
+        <translation>E-mail address already in use&#xd;
+A user with this e-mail address is already registered.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/CustApi.cpp" line="27"/>
+        <source>Неуникальный логин&#xd;
+Пользователь с таким логином уже зарегистрирован.</source>
+        <translation>Login already in use&#xd;
+A user with this login is already registered.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/CustApi.cpp" line="28"/>
+        <source>Некорректный адрес электронной почты</source>
+        <translation>Invalid e-mail address</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/CustApi.cpp" line="30"/>
+        <source>Некорректный логин&#xd;
+В логине может быть от 6 до 15 латинских букв или цифр.</source>
+        <translation>Invalid login&#xd;
+A login may have from 6 to 15 Latin letters or digits.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/CustApi.cpp" line="32"/>
+        <source>Некорректный пароль&#xd;
+В пароле может быть от 6 до 15 латинских символов или цифр.</source>
+        <translation>Invalid password&#xd;
+A password may have from 6 to 15 Latin characters or digits.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/CustApi.cpp" line="35"/>
+        <source>Неуникальный номер телефона&#xd;
+Пользователь с таким номером телефоном уже зарегистрирован.</source>
+        <translation>Phone number already in use&#xd;
+A user with this phone number is already registered.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/CustApi.cpp" line="37"/>
+        <source>Некорректный номер телефона&#xd;
+Номер телефона должен быть задан в виде &quot;+79001234567&quot;.</source>
+        <translation>Invalid phone number&#xd;
+The phone number must be given as &quot;+79001234567&quot;.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/CustApi.cpp" line="43"/>
+        <source>Неправильный код&#xd;
+Пожалуйста, введите код в точности так, как он указан в СМС.</source>
+        <translation>Wrong code&#xd;
+Please enter the code exactly as it is given in the SMS.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/CustApi.cpp" line="49"/>
+        <source>Неправильный адрес электронной почты&#xd;
+Пользователь с таким адресом электронной почты не найден.</source>
+        <translation>Wrong e-mail address&#xd;
+No user with this e-mail address was found.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/CustApi.cpp" line="51"/>
+        <source>Ошибка при запросе</source>
+        <translation>Request error</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/CustApi.cpp" line="119"/>
         <source>Невозможно подключиться к серверу</source>
         <translation>Cannot connect to the server</translation>
     </message>
     <message>
-        <location filename="../src/gateways/PacketSmsGateway.cpp" line="140"/>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="19"/>
+        <source>Невозможно подключиться к СМС шлюзу</source>
+        <translation>Cannot connect to the SMS gateway</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="20"/>
+        <source>Непредвиденная ошибка СМС шлюза</source>
+        <translation>Unexpected SMS gateway error</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="21"/>
+        <source>Сервер базы данных недоступен</source>
+        <translation>The database server is unavailable</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="39"/>
+        <source>Неправильный логин или пароль&#xd;
+Если вы забыли свой пароль, сообщите нам, и мы вам его напомним.</source>
+        <translation>Wrong login or password&#xd;
+If you have forgotten your password, tell us and we will remind you of it.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="42"/>
+        <source>Логин заблокирован&#xd;
+Пожалуйста, свяжитесь с нами, чтобы устранить проблему.</source>
+        <translation>Login blocked&#xd;
+Please contact us to resolve the problem.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="43"/>
+        <source>Флэш-СМС не поддерживаются</source>
+        <translation>Flash SMS are not supported</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="44"/>
+        <source>Нет сообщений для обработки</source>
+        <translation>No messages to process</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="45"/>
+        <source>Слишком много сообщений для обработки</source>
+        <translation>Too many messages to process</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="47"/>
+        <source>Неправильный адрес отправителя&#xd;
+Если вы хотите использовать этот адрес отправителя, добавьте его в ваш список разрешенных адресов.&#xd;
+По умолчанию разрешен только адрес &quot;TESTSMS&quot;.</source>
+        <translation>Wrong sender address&#xd;
+If you want to use this sender address, add it to your list of allowed addresses.&#xd;
+By default only the address &quot;TESTSMS&quot; is allowed.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="51"/>
+        <source>Недостаточный баланс&#xd;
+Пополните баланс и завершите рассылку.</source>
+        <translation>Insufficient balance&#xd;
+Top up your balance and finish the mailing.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="53"/>
+        <source>Не все сообщения еще обработаны&#xd;
+Пожалуйста, попробуйте позже.</source>
+        <translation>Not all messages have been processed yet&#xd;
+Please try again later.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="61"/>
+        <source>Некорректный идентификатор пакета сообщений</source>
+        <translation>Invalid message packet identifier</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="62"/>
+        <source>Ошибка при передаче сообщений</source>
+        <translation>Error while transferring the messages</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="144"/>
         <source>Пустой логин&#xd;
 Если у вас нет логина, зарегистрируйтесь.</source>
         <translation>Empty login&#xd;
 If you do not have a login, please register.</translation>
     </message>
     <message>
-        <location filename="../src/gateways/PacketSmsGateway.cpp" line="176"/>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="180"/>
         <source>Невозможно открыть файл %1</source>
         <translation>Cannot open file %1</translation>
     </message>
     <message>
-        <location filename="../src/gateways/PacketSmsGateway.cpp" line="179"/>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="183"/>
         <source>Невозможно сжать файл %1</source>
         <translation>Cannot compress file %1</translation>
     </message>
     <message>
-        <location filename="../src/gateways/PacketSmsGateway.cpp" line="188"/>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="192"/>
         <source>Невозможно прочитать файл %1</source>
         <translation>Cannot read file %1</translation>
     </message>
     <message>
-        <location filename="../src/gateways/PacketSmsGateway.cpp" line="369"/>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="373"/>
         <source>Ошибка распаковки данных</source>
         <translation>Data decompression error</translation>
     </message>
     <message>
-        <location filename="../src/gateways/PacketSmsGateway.cpp" line="373"/>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="377"/>
         <source>Невозможно создать файл %1</source>
         <translation>Cannot create file %1</translation>
     </message>
     <message>
-        <location filename="../src/gateways/PacketSmsGateway.cpp" line="390"/>
+        <location filename="../src/gateways/PacketSmsGateway.cpp" line="394"/>
         <source>Невозможно записать файл %1</source>
         <translation>Cannot write file %1</translation>
-    </message>
-    <message>
-        <location filename="../src/gateways/ZeqAnswers.cpp" line="22"/>
-        <source>Непредвиденная ошибка СМС шлюза</source>
-        <translation>Unexpected error of the SMS gateway</translation>
     </message>
     <message>
         <location filename="../src/gateways/ZeqAnswers.cpp" line="50"/>
@@ -785,7 +928,56 @@ If you do not have a login, please register.</translation>
         <translation>&quot;%1&quot; is not an integer</translation>
     </message>
     <message>
-        <location filename="../src/gateways/ZeqSmsGateway.cpp" line="213"/>
+        <location filename="../src/gateways/ZeqSmsGateway.cpp" line="40"/>
+        <source>Некорректное флэш-СМС&#xd;
+Флэш-СМС может содержать не более 70 кириллических символов или 160 латинских.</source>
+        <translation>Invalid flash SMS&#xd;
+A flash SMS may contain at most 70 Cyrillic or 160 Latin characters.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/ZeqSmsGateway.cpp" line="47"/>
+        <source>Некорректный номер телефона получателя&#xd;
+Номер телефона должен быть задан в виде &quot;+79001234567&quot;.</source>
+        <translation>Invalid recipient phone number&#xd;
+The phone number must be given as &quot;+79001234567&quot;.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/ZeqSmsGateway.cpp" line="49"/>
+        <source>Пустое сообщение&#xd;
+Текст сообщения должен быть задан.</source>
+        <translation>Empty message&#xd;
+The message text must be given.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/ZeqSmsGateway.cpp" line="51"/>
+        <source>Слишком длинное сообщение&#xd;
+Сообщение не может состоять из слишком большого количества частей.</source>
+        <translation>Message too long&#xd;
+A message cannot consist of that many parts.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/ZeqSmsGateway.cpp" line="53"/>
+        <source>Сообщение отклонено&#xd;
+Текст сообщения содержит запрещенные слова или отправка сообщений на этот номер телефона запрещена.</source>
+        <translation>Message rejected&#xd;
+The message text contains forbidden words, or sending messages to this phone number is forbidden.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/ZeqSmsGateway.cpp" line="59"/>
+        <source>Неуникальный адрес отправителя&#xd;
+Этот адрес отправителя уже есть в вашем списке разрешенных адресов.</source>
+        <translation>Sender address already in use&#xd;
+This sender address is already in your list of allowed addresses.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/ZeqSmsGateway.cpp" line="62"/>
+        <source>Некорректный адрес отправителя&#xd;
+В адресе отправителя может быть до 11 латинских символов или до 15 цифр.</source>
+        <translation>Invalid sender address&#xd;
+A sender address may have up to 11 Latin characters or up to 15 digits.</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/ZeqSmsGateway.cpp" line="221"/>
         <source>Переполнение при вычислении срока жизни сообщения</source>
         <translation>Overflow while calculating the message lifetime</translation>
     </message>
@@ -963,152 +1155,138 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="198"/>
-        <source>Рассылка по файлу %s выполнена</source>
-        <translation>Mailing from file %s completed</translation>
+        <source>Рассылка по файлу %s выполнена.</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="199"/>
-        <source>Выполняется рассылка сообщений по файлу %s</source>
-        <translation>Sending messages from file %s</translation>
+        <source>Выполняется рассылка сообщений по файлу %s.</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="227"/>
-        <source>Файл %s еще записывается другой программой и будет обработан позже</source>
-        <translation>File %s is still being written by another program and will be processed later</translation>
+        <location filename="../src/sending/FileSending.cpp" line="226"/>
+        <source>Файл %s еще записывается другой программой и будет обработан позже.</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="230"/>
+        <location filename="../src/sending/FileSending.cpp" line="229"/>
         <source>Невозможно загрузить файл %s</source>
         <translation>Cannot load file %s</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="247"/>
-        <source>Файл %s обрабатывается другой копией программы и будет обработан позже</source>
-        <translation>File %s is being processed by another copy of the program and will be processed later</translation>
+        <location filename="../src/sending/FileSending.cpp" line="229"/>
+        <source>Ошибка: %1</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="253"/>
-        <source>Невозможно записать журнал рассылки %s</source>
-        <translation>Cannot write mailing journal %s</translation>
+        <location filename="../src/sending/FileSending.cpp" line="246"/>
+        <source>Файл %s обрабатывается другой копией программы и будет обработан позже.</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="262"/>
-        <source>Строка 1 файла %s уже обработана ранее</source>
-        <translation>Line 1 of file %s has already been processed</translation>
+        <location filename="../src/sending/FileSending.cpp" line="251"/>
+        <source>Невозможно записать журнал рассылки %s: %s</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="264"/>
-        <source>Строки 1–%s файла %s уже обработаны ранее</source>
-        <translation>Lines 1–%s of file %s have already been processed</translation>
+        <location filename="../src/sending/FileSending.cpp" line="259"/>
+        <source>Строка 1 файла %s уже обработана ранее.</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="277"/>
-        <source>Формируется пакет сообщений</source>
-        <translation>Building the message packet</translation>
+        <location filename="../src/sending/FileSending.cpp" line="261"/>
+        <source>Строки 1–%s файла %s уже обработаны ранее.</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="299"/>
+        <location filename="../src/sending/FileSending.cpp" line="274"/>
+        <source>Формируется пакет сообщений.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="296"/>
         <source>Невозможно записать файл пакета</source>
         <translation>Cannot write the packet file</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="300"/>
-        <source>Передается пакет сообщений</source>
-        <translation>Transferring the message packet</translation>
+        <location filename="../src/sending/FileSending.cpp" line="297"/>
+        <source>Передается пакет сообщений.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../src/sending/FileSending.cpp" line="302"/>
+        <source>Пакет сообщений передан успешно.</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="305"/>
-        <source>Пакет сообщений передан успешно</source>
-        <translation>Message packet transferred successfully</translation>
+        <source>%1: Сообщение не отправлено. Ошибка: %2</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="308"/>
-        <source>Сообщение не отправлено</source>
-        <translation>Message not sent</translation>
+        <location filename="../src/sending/FileSending.cpp" line="307"/>
+        <source>Не отправлено сообщений из файла: %s.</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="311"/>
-        <source>Не отправлено сообщений из файла: %s</source>
-        <translation>Messages of the file not sent: %s</translation>
+        <location filename="../src/sending/FileSending.cpp" line="313"/>
+        <source>Пакет сообщений не передан. Отправляем сообщения по одному...</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="318"/>
-        <source>Отправляем сообщения по одному</source>
-        <translation>Sending messages one by one</translation>
+        <location filename="../src/sending/FileSending.cpp" line="349"/>
+        <source>Отправляется сообщение на номер %1</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="318"/>
-        <source>Пакет сообщений не передан</source>
-        <translation>Message packet not transferred</translation>
+        <location filename="../src/sending/FileSending.cpp" line="369"/>
+        <source>Ошибка: %1; пробуем еще раз</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="355"/>
-        <source>Отправляется сообщение на номер</source>
-        <translation>Sending a message to number</translation>
+        <location filename="../src/sending/FileSending.cpp" line="388"/>
+        <source>%1: Сообщение отправлено успешно.</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="375"/>
-        <source>пробуем еще раз</source>
-        <translation>retrying</translation>
-    </message>
-    <message>
-        <location filename="../src/sending/FileSending.cpp" line="394"/>
-        <source>Сообщение отправлено успешно</source>
-        <translation>Message sent successfully</translation>
-    </message>
-    <message>
-        <location filename="../src/sending/FileSending.cpp" line="417"/>
+        <location filename="../src/sending/FileSending.cpp" line="411"/>
         <source>Невозможно скопировать файл %s</source>
         <translation>Cannot copy the file %s</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="418"/>
+        <location filename="../src/sending/FileSending.cpp" line="412"/>
         <source>Невозможно скопировать обработанные строки из файла %s</source>
         <translation>Cannot copy the processed lines of the file %s</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="436"/>
-        <source>Файл %s скопирован в файл %s</source>
-        <translation>The file %s has been copied to the file %s</translation>
+        <location filename="../src/sending/FileSending.cpp" line="430"/>
+        <source>Файл %s скопирован в файл %s.</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="437"/>
-        <source>Обработанные строки из файла %s скопированы в файл %s</source>
-        <translation>The processed lines of the file %s have been copied to the file %s</translation>
+        <location filename="../src/sending/FileSending.cpp" line="431"/>
+        <source>Обработанные строки из файла %s скопированы в файл %s.</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="458"/>
+        <location filename="../src/sending/FileSending.cpp" line="451"/>
         <source>Невозможно удалить файл %s</source>
         <translation>Cannot delete the file %s</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="459"/>
+        <location filename="../src/sending/FileSending.cpp" line="452"/>
         <source>Невозможно удалить обработанные строки из файла %s</source>
         <translation>Cannot delete the processed lines of the file %s</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="464"/>
-        <source>Обработанные строки из файла %s удалены</source>
-        <translation>The processed lines of the file %s have been deleted</translation>
+        <location filename="../src/sending/FileSending.cpp" line="457"/>
+        <source>Обработанные строки из файла %s удалены.</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="464"/>
-        <source>Файл %s удален</source>
-        <translation>The file %s has been deleted</translation>
-    </message>
-    <message>
-        <location filename="../src/sending/Sender.cpp" line="158"/>
-        <source>Пустое сообщение&#xd;
-Текст сообщения должен быть задан.</source>
-        <translation>Empty message&#xd;
-The message text must be specified.</translation>
-    </message>
-    <message>
-        <location filename="../src/sending/Sender.cpp" line="160"/>
-        <source>Некорректный номер телефона получателя&#xd;
-Номер телефона должен быть задан в виде &quot;+79001234567&quot;.</source>
-        <translation>Invalid recipient phone number&#xd;
-The phone number must be in the form &quot;+79001234567&quot;.</translation>
+        <location filename="../src/sending/FileSending.cpp" line="457"/>
+        <source>Файл %s удален.</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../src/store/ContactExport.cpp" line="51"/>
@@ -1530,22 +1708,22 @@ Check whether the quote on that line is closed.</translation>
         <translation>Program language:</translation>
     </message>
     <message>
-        <location filename="../src/ui/AboutPage.cpp" line="74"/>
+        <location filename="../src/ui/AboutPage.cpp" line="75"/>
         <source>Скачать программу для удаленного доступа</source>
         <translation>Download the remote access program</translation>
     </message>
     <message>
-        <location filename="../src/ui/AboutPage.cpp" line="82"/>
+        <location filename="../src/ui/AboutPage.cpp" line="83"/>
         <source>Путь к базе данных (для сохранения или восстановления базы данных):</source>
         <translation>Database path (to back up or restore the database):</translation>
     </message>
     <message>
-        <location filename="../src/ui/AboutPage.cpp" line="89"/>
+        <location filename="../src/ui/AboutPage.cpp" line="90"/>
         <source>Открыть папку с базой данных</source>
         <translation>Open the database folder</translation>
     </message>
     <message>
-        <location filename="../src/ui/AboutPage.cpp" line="95"/>
+        <location filename="../src/ui/AboutPage.cpp" line="96"/>
         <source>Внимание! Перед копированием файлов с базой данных надо обязательно закрыть программу.</source>
         <translation>Attention! Be sure to close the program before copying the database files.</translation>
     </message>
@@ -2394,6 +2572,90 @@ Do you really want to create a new database?</translation>
         <location filename="../src/ui/WindowProgram.cpp" line="50"/>
         <source>Окно программы не может открыться: нет графического дисплея (переменная DISPLAY не задана или дисплей недоступен). Без окна рассылку из папки выполняет автоматизация: pelicast -auto:&lt;папка&gt; [-autolog:&lt;папка&gt;]</source>
         <translation>The program window cannot open: there is no graphical display (the DISPLAY variable is not set or the display is unavailable). Without a window, mailing from a folder is done by the automation: pelicast -auto:&lt;folder&gt; [-autolog:&lt;folder&gt;]</translation>
+    </message>
+    <message>
+        <source>Выполняется рассылка сообщений по файлу %s</source>
+        <translation type="vanished">Sending messages from file %s</translation>
+    </message>
+    <message>
+        <source>Не отправлено сообщений из файла: %s</source>
+        <translation type="vanished">Messages of the file not sent: %s</translation>
+    </message>
+    <message>
+        <source>Невозможно записать журнал рассылки %s</source>
+        <translation type="vanished">Cannot write mailing journal %s</translation>
+    </message>
+    <message>
+        <source>Обработанные строки из файла %s скопированы в файл %s</source>
+        <translation type="vanished">The processed lines of the file %s have been copied to the file %s</translation>
+    </message>
+    <message>
+        <source>Обработанные строки из файла %s удалены</source>
+        <translation type="vanished">The processed lines of the file %s have been deleted</translation>
+    </message>
+    <message>
+        <source>Отправляем сообщения по одному</source>
+        <translation type="vanished">Sending messages one by one</translation>
+    </message>
+    <message>
+        <source>Отправляется сообщение на номер</source>
+        <translation type="vanished">Sending a message to number</translation>
+    </message>
+    <message>
+        <source>Пакет сообщений не передан</source>
+        <translation type="vanished">Message packet not transferred</translation>
+    </message>
+    <message>
+        <source>Пакет сообщений передан успешно</source>
+        <translation type="vanished">Message packet transferred successfully</translation>
+    </message>
+    <message>
+        <source>Передается пакет сообщений</source>
+        <translation type="vanished">Transferring the message packet</translation>
+    </message>
+    <message>
+        <source>Рассылка по файлу %s выполнена</source>
+        <translation type="vanished">Mailing from file %s completed</translation>
+    </message>
+    <message>
+        <source>Сообщение не отправлено</source>
+        <translation type="vanished">Message not sent</translation>
+    </message>
+    <message>
+        <source>Сообщение отправлено успешно</source>
+        <translation type="vanished">Message sent successfully</translation>
+    </message>
+    <message>
+        <source>Строка 1 файла %s уже обработана ранее</source>
+        <translation type="vanished">Line 1 of file %s has already been processed</translation>
+    </message>
+    <message>
+        <source>Строки 1–%s файла %s уже обработаны ранее</source>
+        <translation type="vanished">Lines 1–%s of file %s have already been processed</translation>
+    </message>
+    <message>
+        <source>Файл %s еще записывается другой программой и будет обработан позже</source>
+        <translation type="vanished">File %s is still being written by another program and will be processed later</translation>
+    </message>
+    <message>
+        <source>Файл %s обрабатывается другой копией программы и будет обработан позже</source>
+        <translation type="vanished">File %s is being processed by another copy of the program and will be processed later</translation>
+    </message>
+    <message>
+        <source>Файл %s скопирован в файл %s</source>
+        <translation type="vanished">The file %s has been copied to the file %s</translation>
+    </message>
+    <message>
+        <source>Файл %s удален</source>
+        <translation type="vanished">The file %s has been deleted</translation>
+    </message>
+    <message>
+        <source>Формируется пакет сообщений</source>
+        <translation type="vanished">Building the message packet</translation>
+    </message>
+    <message>
+        <source>пробуем еще раз</source>
+        <translation type="vanished">retrying</translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,12 @@
 // no translation is loaded.
 QString Translate(const QString &Text);
 QString Translate(const char *Utf8Text);
+// Marks a text of a table for the catalogue where it is written; it is translated where it is shown, with
+// Translate() of the table's entry.
+constexpr const char *TranslateLater(const char *Utf8Text)
+{
+    return Utf8Text;
+}
 
 // The version of a program file as "major.minor.patch.build". Linux executables carry no version
 // resource, so the only file with a version is the running program itself (or an empty FileName, meaning

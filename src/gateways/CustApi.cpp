@@ -14,34 +14,41 @@ struct TCustomerResult
     const char *Message;
 };
 
-const char *const RegistrationError = "Ошибка при регистрации";
+const char *const RegistrationError = TranslateLater("Ошибка при регистрации");
 
 const TCustomerResult AddCustomerResults[] = {
     {u"InvalidCredentials", false, RegistrationError},
     {u"ErrorWhileLogin", false, RegistrationError},
     {u"ErrorWhileAddingCustomer", false, RegistrationError},
     {u"DuplicateEmail", true,
-     "Неуникальный адрес электронной почты\r\nПользователь с таким адресом электронной почты уже зарегистрирован."},
-    {u"DuplicateUserName", true, "Неуникальный логин\r\nПользователь с таким логином уже зарегистрирован."},
-    {u"InvalidEmail", true, "Некорректный адрес электронной почты"},
-    {u"InvalidUserName", true, "Некорректный логин\r\nВ логине может быть от 6 до 15 латинских букв или цифр."},
-    {u"InvalidPassword", true, "Некорректный пароль\r\nВ пароле может быть от 6 до 15 латинских символов или цифр."},
+     TranslateLater("Неуникальный адрес электронной почты\r\nПользователь с таким адресом электронной почты уже "
+                    "зарегистрирован.")},
+    {u"DuplicateUserName", true,
+     TranslateLater("Неуникальный логин\r\nПользователь с таким логином уже зарегистрирован.")},
+    {u"InvalidEmail", true, TranslateLater("Некорректный адрес электронной почты")},
+    {u"InvalidUserName", true,
+     TranslateLater("Некорректный логин\r\nВ логине может быть от 6 до 15 латинских букв или цифр.")},
+    {u"InvalidPassword", true,
+     TranslateLater("Некорректный пароль\r\nВ пароле может быть от 6 до 15 латинских символов или цифр.")},
     {u"InvalidBalance", false, RegistrationError},
     {u"DuplicatePhone", true,
-     "Неуникальный номер телефона\r\nПользователь с таким номером телефоном уже зарегистрирован."},
-    {u"InvalidPhone", true, "Некорректный номер телефона\r\nНомер телефона должен быть задан в виде \"+79001234567\"."},
+     TranslateLater("Неуникальный номер телефона\r\nПользователь с таким номером телефоном уже зарегистрирован.")},
+    {u"InvalidPhone", true,
+     TranslateLater("Некорректный номер телефона\r\nНомер телефона должен быть задан в виде \"+79001234567\".")},
 };
 
 const TCustomerResult ConfirmCustomerResults[] = {
     {u"InvalidUserName", false, RegistrationError},
-    {u"WrongCode", true, "Неправильный код\r\nПожалуйста, введите код в точности так, как он указан в СМС."},
+    {u"WrongCode", true,
+     TranslateLater("Неправильный код\r\nПожалуйста, введите код в точности так, как он указан в СМС.")},
     {u"Error", false, RegistrationError},
 };
 
 const TCustomerResult RememberCustomerResults[] = {
     {u"InvalidEmail", true,
-     "Неправильный адрес электронной почты\r\nПользователь с таким адресом электронной почты не найден."},
-    {u"Error", false, "Ошибка при запросе"},
+     TranslateLater(
+         "Неправильный адрес электронной почты\r\nПользователь с таким адресом электронной почты не найден.")},
+    {u"Error", false, TranslateLater("Ошибка при запросе")},
 };
 
 // Raises the error of a result other than "OK". A value the service does not define is reported like

@@ -16,9 +16,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const char *const CannotConnect = "Невозможно подключиться к СМС шлюзу";
-const char *const UnexpectedError = "Непредвиденная ошибка СМС шлюза";
-const char *const DatabaseOffline = "Сервер базы данных недоступен";
+const char *const CannotConnect = TranslateLater("Невозможно подключиться к СМС шлюзу");
+const char *const UnexpectedError = TranslateLater("Непредвиденная ошибка СМС шлюза");
+const char *const DatabaseOffline = TranslateLater("Сервер базы данных недоступен");
 
 enum class TErrorClass
 {
@@ -36,17 +36,21 @@ struct TResultCode
 // Answers of the packet header and of the statistics request other than "OK".
 const TResultCode HeaderResults[] = {
     {u"InvalidCredentials", TErrorClass::FinalFatal,
-     "Неправильный логин или пароль\r\nЕсли вы забыли свой пароль, сообщите нам, и мы вам его напомним."},
+     TranslateLater(
+         "Неправильный логин или пароль\r\nЕсли вы забыли свой пароль, сообщите нам, и мы вам его напомним.")},
     {u"UserDisabled", TErrorClass::FinalFatal,
-     "Логин заблокирован\r\nПожалуйста, свяжитесь с нами, чтобы устранить проблему."},
-    {u"FlashMessagesNotSupported", TErrorClass::FinalFatal, "Флэш-СМС не поддерживаются"},
-    {u"EmptyPacket", TErrorClass::FinalFatal, "Нет сообщений для обработки"},
-    {u"TooLargePacket", TErrorClass::FinalFatal, "Слишком много сообщений для обработки"},
+     TranslateLater("Логин заблокирован\r\nПожалуйста, свяжитесь с нами, чтобы устранить проблему.")},
+    {u"FlashMessagesNotSupported", TErrorClass::FinalFatal, TranslateLater("Флэш-СМС не поддерживаются")},
+    {u"EmptyPacket", TErrorClass::FinalFatal, TranslateLater("Нет сообщений для обработки")},
+    {u"TooLargePacket", TErrorClass::FinalFatal, TranslateLater("Слишком много сообщений для обработки")},
     {u"InvalidSenderAddress", TErrorClass::FinalFatal,
-     "Неправильный адрес отправителя\r\nЕсли вы хотите использовать этот адрес отправителя, добавьте его в ваш "
-     "список разрешенных адресов.\r\nПо умолчанию разрешен только адрес \"TESTSMS\"."},
-    {u"InvalidBalance", TErrorClass::FinalFatal, "Недостаточный баланс\r\nПополните баланс и завершите рассылку."},
-    {u"Processing", TErrorClass::FinalFatal, "Не все сообщения еще обработаны\r\nПожалуйста, попробуйте позже."},
+     TranslateLater(
+         "Неправильный адрес отправителя\r\nЕсли вы хотите использовать этот адрес отправителя, добавьте его в ваш "
+         "список разрешенных адресов.\r\nПо умолчанию разрешен только адрес \"TESTSMS\".")},
+    {u"InvalidBalance", TErrorClass::FinalFatal,
+     TranslateLater("Недостаточный баланс\r\nПополните баланс и завершите рассылку.")},
+    {u"Processing", TErrorClass::FinalFatal,
+     TranslateLater("Не все сообщения еще обработаны\r\nПожалуйста, попробуйте позже.")},
     {u"DatabaseOffline", TErrorClass::Fatal, DatabaseOffline},
     {u"Unknown", TErrorClass::Fatal, UnexpectedError},
     {u"Error", TErrorClass::Fatal, UnexpectedError},
@@ -54,10 +58,10 @@ const TResultCode HeaderResults[] = {
 
 // Answers to a chunk other than "OK" and "Waiting".
 const TResultCode ChunkResults[] = {
-    {u"InvalidPacketID", TErrorClass::FinalFatal, "Некорректный идентификатор пакета сообщений"},
-    {u"TooLargeChunk", TErrorClass::FinalFatal, "Ошибка при передаче сообщений"},
-    {u"InvalidChunk", TErrorClass::FinalFatal, "Ошибка при передаче сообщений"},
-    {u"InvalidArchive", TErrorClass::FinalFatal, "Ошибка при передаче сообщений"},
+    {u"InvalidPacketID", TErrorClass::FinalFatal, TranslateLater("Некорректный идентификатор пакета сообщений")},
+    {u"TooLargeChunk", TErrorClass::FinalFatal, TranslateLater("Ошибка при передаче сообщений")},
+    {u"InvalidChunk", TErrorClass::FinalFatal, TranslateLater("Ошибка при передаче сообщений")},
+    {u"InvalidArchive", TErrorClass::FinalFatal, TranslateLater("Ошибка при передаче сообщений")},
     {u"DatabaseOffline", TErrorClass::Fatal, DatabaseOffline},
     {u"Unknown", TErrorClass::Fatal, UnexpectedError},
     {u"Error", TErrorClass::Fatal, UnexpectedError},

@@ -26,34 +26,42 @@ struct TResultCode
     const char *Message;
 };
 
-const char *const UnexpectedError = "Непредвиденная ошибка СМС шлюза";
-const char *const CannotConnect = "Невозможно подключиться к СМС шлюзу";
+const char *const UnexpectedError = TranslateLater("Непредвиденная ошибка СМС шлюза");
+const char *const CannotConnect = TranslateLater("Невозможно подключиться к СМС шлюзу");
 
 // The service's result codes other than "OK", in the service's order.
 const TResultCode ResultCodes[] = {
     {u"InvalidCredentials", TErrorClass::FinalFatal,
-     "Неправильный логин или пароль\r\nЕсли вы забыли свой пароль, сообщите нам, и мы вам его напомним."},
+     TranslateLater(
+         "Неправильный логин или пароль\r\nЕсли вы забыли свой пароль, сообщите нам, и мы вам его напомним.")},
     {u"UserDisabled", TErrorClass::FinalFatal,
-     "Логин заблокирован\r\nПожалуйста, свяжитесь с нами, чтобы устранить проблему."},
+     TranslateLater("Логин заблокирован\r\nПожалуйста, свяжитесь с нами, чтобы устранить проблему.")},
     {u"InvalidFlashMessage", TErrorClass::Message,
-     "Некорректное флэш-СМС\r\nФлэш-СМС может содержать не более 70 кириллических символов или 160 латинских."},
+     TranslateLater(
+         "Некорректное флэш-СМС\r\nФлэш-СМС может содержать не более 70 кириллических символов или 160 латинских.")},
     {u"InvalidSenderAddress", TErrorClass::FinalFatal,
-     "Неправильный адрес отправителя\r\nЕсли вы хотите использовать этот адрес отправителя, добавьте его в ваш "
-     "список разрешенных адресов.\r\nПо умолчанию разрешен только адрес \"TESTSMS\"."},
+     TranslateLater(
+         "Неправильный адрес отправителя\r\nЕсли вы хотите использовать этот адрес отправителя, добавьте его в ваш "
+         "список разрешенных адресов.\r\nПо умолчанию разрешен только адрес \"TESTSMS\".")},
     {u"InvalidReceiverAddress", TErrorClass::Message,
-     "Некорректный номер телефона получателя\r\nНомер телефона должен быть задан в виде \"+79001234567\"."},
-    {u"EmptyMessage", TErrorClass::Message, "Пустое сообщение\r\nТекст сообщения должен быть задан."},
+     TranslateLater(
+         "Некорректный номер телефона получателя\r\nНомер телефона должен быть задан в виде \"+79001234567\".")},
+    {u"EmptyMessage", TErrorClass::Message, TranslateLater("Пустое сообщение\r\nТекст сообщения должен быть задан.")},
     {u"TooLongMessage", TErrorClass::Message,
-     "Слишком длинное сообщение\r\nСообщение не может состоять из слишком большого количества частей."},
+     TranslateLater("Слишком длинное сообщение\r\nСообщение не может состоять из слишком большого количества частей.")},
     {u"MessageBlocked", TErrorClass::Message,
-     "Сообщение отклонено\r\nТекст сообщения содержит запрещенные слова или отправка сообщений на этот номер "
-     "телефона запрещена."},
-    {u"InvalidBalance", TErrorClass::NoCredits, "Недостаточный баланс\r\nПополните баланс и завершите рассылку."},
+     TranslateLater(
+         "Сообщение отклонено\r\nТекст сообщения содержит запрещенные слова или отправка сообщений на этот номер "
+         "телефона запрещена.")},
+    {u"InvalidBalance", TErrorClass::NoCredits,
+     TranslateLater("Недостаточный баланс\r\nПополните баланс и завершите рассылку.")},
     {u"DuplicateSenderAddress", TErrorClass::FinalFatal,
-     "Неуникальный адрес отправителя\r\nЭтот адрес отправителя уже есть в вашем списке разрешенных адресов."},
+     TranslateLater(
+         "Неуникальный адрес отправителя\r\nЭтот адрес отправителя уже есть в вашем списке разрешенных адресов.")},
     {u"WrongSenderAddress", TErrorClass::FinalFatal,
-     "Некорректный адрес отправителя\r\nВ адресе отправителя может быть до 11 латинских символов или до 15 цифр."},
-    {u"DatabaseOffline", TErrorClass::Fatal, "Сервер базы данных недоступен"},
+     TranslateLater(
+         "Некорректный адрес отправителя\r\nВ адресе отправителя может быть до 11 латинских символов или до 15 цифр.")},
+    {u"DatabaseOffline", TErrorClass::Fatal, TranslateLater("Сервер базы данных недоступен")},
     {u"Unknown", TErrorClass::Fatal, UnexpectedError},
     {u"Error", TErrorClass::Fatal, UnexpectedError},
 };
