@@ -51,6 +51,7 @@
 #include <QScopedValueRollback>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
@@ -533,6 +534,8 @@ int main(int argc, char **argv)
         {TStepNavigator::TAction::OpenHelp, Window.StepOfPage(TStepNavigator::HelpPage), TStepNavigator::HelpPage});
     if (Window.HelpWindow() != nullptr) {
         Shoot(*Window.HelpWindow(), u"help"_s);
+        Window.HelpWindow()->Browser()->scrollToAnchor(u"filter"_s);
+        Shoot(*Window.HelpWindow(), u"help-filter"_s);
         Window.HelpWindow()->close();
     }
 

@@ -2,8 +2,10 @@
 
 #include "core/Platform.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/Translations.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QSet>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -219,3 +222,147 @@ TEST_P(HelpWindowTest, EveryPictureIsInTheResources)
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, HelpWindowTest, ::testing::ValuesIn(Languages),
                          [](const ::testing::TestParamInfo<QString> &Info) { return Info.param.toStdString(); });
+
+namespace {
+
+// What the two pages must share: every anchor in page order, and every h2/h3 heading as its level and anchor
+// ("2 start", "3 " for a heading without one), and every picture with its language left out.
+struct THelpStructure
+{
+    QStringList Anchors;
+    QStringList Headings;
+    QStringList Pictures;
+};
+
+THelpStructure StructureOf(const QString &Language)
+{
+    const QString Text = HelpText(Language);
+    THelpStructure Result;
+    Result.Anchors = Captures(Text, u"<a\\s[^>]*name=\"([^\"]+)\""_s);
+    const QRegularExpression Heading(u"<h([23])[^>]*>(.*?)</h\\1>"_s, QRegularExpression::DotMatchesEverythingOption |
+                                                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression Anchor(u"name=\"([^\"]+)\""_s);
+    for (const QRegularExpressionMatch &Match : Heading.globalMatch(Text))
+        Result.Headings.append(Match.captured(1) + u" "_s + Anchor.match(Match.captured(2)).captured(1));
+    for (QString Picture : Captures(Text, u"<img\\s[^>]*src=\"([^\"]+)\""_s))
+        Result.Pictures.append(Picture.replace(u"-"_s + Language + u"."_s, u"-*."_s));
+    return Result;
+}
+
+// The text a reader sees, with line breaks and runs of blanks as single blanks.
+QString ReadableText(const QString &Language)
+{
+    QTextDocument Document;
+    Document.setHtml(HelpText(Language));
+    return Document.toPlainText().simplified();
+}
+
+QString ReadSource(const QString &FileName)
+{
+    QFile File(FileName);
+    EXPECT_TRUE(File.open(QIODevice::ReadOnly)) << FileName.toStdString();
+    return QString::fromUtf8(File.readAll());
+}
+
+// The Russian literals of Translate("...") in Text.
+QStringList TranslatedLiterals(const QString &Text)
+{
+    QStringList Result;
+    for (QString Literal : Captures(Text, u"Translate\\(\"((?:[^\"\\\\]|\\\\.)*)\"\\)"_s))
+        Result.append(Literal.replace(u"\\\""_s, u"\""_s));
+    return Result;
+}
+
+// The literals a function returns, found by its qualified name among the sources.
+QStringList LiteralsOfFunction(const QString &Name, const QStringList &Sources)
+{
+    const QRegularExpression Definition(u"QString "_s + QRegularExpression::escape(Name) +
+                                            u"\\(\\)\\s*(?:const\\s*)?\\{(.*?)\\n\\}"_s,
+                                        QRegularExpression::DotMatchesEverythingOption);
+    QStringList Result;
+    for (const QString &Source : Sources)
+        for (const QRegularExpressionMatch &Match : Definition.globalMatch(Source))
+            Result += TranslatedLiterals(Match.captured(1));
+    return Result;
+}
+
+// The titles the program's windows show, read from the windows' sources: what setWindowTitle() is given, when
+// that is a Translate() literal or a function returning one, and the ...Title() functions of the dialog
+// classes (Tfrm...), which callers hand to the dialog as its title. A title made at run time (the main
+// window's, a progress window's) has no fixed text and is left out.
+QStringList WindowTitles()
+{
+    QStringList Sources;
+    QStringList WindowSources;
+    const QString Root = QStringLiteral(PELICAST_SOURCE_DIR) + u"/src"_s;
+    QDirIterator Files(Root, {u"*.cpp"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (Files.hasNext()) {
+        const QString FileName = Files.next();
+        Sources.append(ReadSource(FileName));
+        if (FileName.startsWith(Root + u"/ui/"_s))
+            WindowSources.append(Sources.last());
+    }
+    const QRegularExpression Literal(u"^Translate\\(\"[^\"]*\"\\)$"_s);
+    const QRegularExpression Function(u"^(\\w+(?:::\\w+)+)\\(\\)$"_s);
+    const QRegularExpression DialogTitle(u"QString (Tfrm\\w+::\\w*Title)\\(\\)"_s);
+    QStringList Titles;
+    for (const QString &Source : WindowSources) {
+        for (QString Argument : Captures(Source, u"setWindowTitle\\(([^;]*)\\);"_s)) {
+            Argument = Argument.trimmed();
+            if (Literal.match(Argument).hasMatch())
+                Titles += TranslatedLiterals(Argument);
+            else if (const QRegularExpressionMatch Call = Function.match(Argument); Call.hasMatch())
+                Titles += LiteralsOfFunction(Call.captured(1), Sources);
+        }
+        for (const QRegularExpressionMatch &Match : DialogTitle.globalMatch(Source))
+            Titles += LiteralsOfFunction(Match.captured(1), Sources);
+    }
+    Titles.removeDuplicates();
+    Titles.sort();
+    return Titles;
+}
+
+} // namespace
+
+// The Russian and the English page are the same page in two languages: the same anchors, the same sections
+// and subsections in the same order with the same anchors, and the same pictures, each in its language.
+TEST(HelpPages, BothLanguagesHaveTheSameAnchorsSectionsAndPictures)
+{
+    const THelpStructure Russian = StructureOf(u"ru"_s);
+    const THelpStructure English = StructureOf(u"en"_s);
+    ASSERT_GT(Russian.Headings.size(), 20);
+    const auto Lines = [](const QStringList &List) { return List.join(u'\n').toStdString(); };
+    EXPECT_EQ(Lines(Russian.Anchors), Lines(English.Anchors));
+    EXPECT_EQ(Lines(Russian.Headings), Lines(English.Headings));
+    EXPECT_EQ(Lines(Russian.Pictures), Lines(English.Pictures));
+    EXPECT_EQ(QSet<QString>(Russian.Anchors.begin(), Russian.Anchors.end()).size(), Russian.Anchors.size())
+        << "an anchor named twice";
+    for (const QString &Picture : Russian.Pictures)
+        EXPECT_TRUE(Picture.contains(u"-*."_s)) << Picture.toStdString() << " is not named by its language";
+}
+
+// Every window of the program is named in the help by its title: the Russian title in the Russian page and
+// its translation from the English catalogue in the English page. A new dialog without its help fails here.
+TEST(HelpPages, EveryWindowTitleIsNamedInTheHelpOfEachLanguage)
+{
+    const QStringList Titles = WindowTitles();
+    ASSERT_GE(Titles.size(), 15) << Titles.join(u", "_s).toStdString();
+    EXPECT_TRUE(Titles.contains(u"Фильтр контактов"_s));
+    EXPECT_TRUE(Titles.contains(u"Выбор колонок для экспорта данных"_s)) << "a title handed in by the caller";
+    EXPECT_TRUE(Titles.contains(u"Добавление адреса отправителя"_s)) << "a title returned by a function";
+
+    InstallTranslations(u"en"_s);
+    QStringList Translated;
+    for (const QString &Title : Titles)
+        Translated.append(Translate(Title));
+    InstallTranslations(u"ru"_s);
+
+    const QString Russian = ReadableText(u"ru"_s);
+    const QString English = ReadableText(u"en"_s);
+    for (qsizetype I = 0; I < Titles.size(); ++I) {
+        SCOPED_TRACE(Titles[I].toStdString() + " / " + Translated[I].toStdString());
+        EXPECT_TRUE(Russian.contains(Titles[I]));
+        EXPECT_NE(Translated[I], Titles[I]) << "no English title in the catalogue";
+        EXPECT_TRUE(English.contains(Translated[I]));
+    }
+}
