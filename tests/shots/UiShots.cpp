@@ -534,8 +534,10 @@ int main(int argc, char **argv)
         {TStepNavigator::TAction::OpenHelp, Window.StepOfPage(TStepNavigator::HelpPage), TStepNavigator::HelpPage});
     if (Window.HelpWindow() != nullptr) {
         Shoot(*Window.HelpWindow(), u"help"_s);
-        Window.HelpWindow()->Browser()->scrollToAnchor(u"filter"_s);
-        Shoot(*Window.HelpWindow(), u"help-filter"_s);
+        for (const QString &Anchor : {u"filter"_s, u"settings"_s}) {
+            Window.HelpWindow()->Browser()->scrollToAnchor(Anchor);
+            Shoot(*Window.HelpWindow(), u"help-"_s + Anchor);
+        }
         Window.HelpWindow()->close();
     }
 
