@@ -5,8 +5,8 @@
     <name>Pelicast</name>
     <message>
         <location filename="../src/app/AboutInfo.cpp" line="36"/>
-        <source>Программа выпущена:</source>
-        <translation>Released:</translation>
+        <source>Программа выпущена: %1</source>
+        <translation>Released: %1</translation>
     </message>
     <message>
         <location filename="../src/app/AboutInfo.cpp" line="39"/>
@@ -60,41 +60,41 @@
     </message>
     <message>
         <location filename="../src/app/AccountWizard.cpp" line="173"/>
-        <source>Это мы, команда</source>
-        <translation>This is the team of</translation>
+        <source>%1 Это мы, команда %2:</source>
+        <translation>%1 This is the team of %2:</translation>
     </message>
     <message>
-        <location filename="../src/app/AccountWizard.cpp" line="181"/>
+        <location filename="../src/app/AccountWizard.cpp" line="180"/>
         <source>Будем рады познакомиться! :-)</source>
         <translation>Looking forward to meeting you! :-)</translation>
     </message>
     <message>
-        <location filename="../src/app/AccountWizard.cpp" line="182"/>
+        <location filename="../src/app/AccountWizard.cpp" line="181"/>
         <source>Рады познакомиться, %s! :-)</source>
         <translation>Nice to meet you, %s! :-)</translation>
     </message>
     <message>
-        <location filename="../src/app/AccountWizard.cpp" line="217"/>
+        <location filename="../src/app/AccountWizard.cpp" line="216"/>
         <source>Введите правильный адрес электронной почты</source>
         <translation>Enter a valid e-mail address</translation>
     </message>
     <message>
-        <location filename="../src/app/AccountWizard.cpp" line="219"/>
+        <location filename="../src/app/AccountWizard.cpp" line="218"/>
         <source>Введите от 6 до 15 латинских букв или цифр в логине</source>
         <translation>Enter 6 to 15 Latin letters or digits for the login</translation>
     </message>
     <message>
-        <location filename="../src/app/AccountWizard.cpp" line="221"/>
+        <location filename="../src/app/AccountWizard.cpp" line="220"/>
         <source>Введите от 6 до 15 латинских символов или цифр в пароле</source>
         <translation>Enter 6 to 15 Latin characters or digits for the password</translation>
     </message>
     <message>
-        <location filename="../src/app/AccountWizard.cpp" line="223"/>
+        <location filename="../src/app/AccountWizard.cpp" line="222"/>
         <source>Введите одинаковые пароли</source>
         <translation>Enter the same password twice</translation>
     </message>
     <message>
-        <location filename="../src/app/AccountWizard.cpp" line="225"/>
+        <location filename="../src/app/AccountWizard.cpp" line="224"/>
         <source>Введите правильный номер мобильного телефона</source>
         <translation>Enter a valid mobile phone number</translation>
     </message>
@@ -140,55 +140,50 @@
     </message>
     <message>
         <location filename="../src/app/AppState.cpp" line="103"/>
-        <source>Открывается сайт для пополнения баланса</source>
-        <translation>Opening the balance top-up website</translation>
+        <source>Открывается сайт для пополнения баланса...</source>
+        <translation>Opening the balance top-up website...</translation>
     </message>
     <message>
-        <location filename="../src/app/AppState.cpp" line="254"/>
-        <source>Тариф:</source>
-        <translation>Rate:</translation>
+        <location filename="../src/app/AppState.cpp" line="253"/>
+        <source>Тариф: %1 руб. за СМС</source>
+        <translation>Rate: %1 RUB per SMS</translation>
     </message>
     <message>
-        <location filename="../src/app/AppState.cpp" line="254"/>
-        <source>руб. за СМС</source>
-        <translation>RUB per SMS</translation>
-    </message>
-    <message>
-        <location filename="../src/app/AppState.cpp" line="269"/>
+        <location filename="../src/app/AppState.cpp" line="268"/>
         <source>Для продолжения работы с программой необходимо скачать новую версию.&#xd;
 Вы хотите открыть страницу для скачивания новой версии программы?</source>
         <translation>To continue using the program, you need to download a new version.&#xd;
 Do you want to open the download page for the new version of the program?</translation>
     </message>
     <message>
-        <location filename="../src/app/AppState.cpp" line="295"/>
+        <location filename="../src/app/AppState.cpp" line="294"/>
         <source>Подтверждение</source>
         <translation>Confirmation</translation>
     </message>
     <message>
         <location filename="../src/app/CommandLineAutomation.cpp" line="103"/>
-        <source>Ошибка</source>
-        <translation>Error</translation>
+        <source>Ошибка: %1</source>
+        <translation>Error: %1</translation>
     </message>
     <message>
         <location filename="../src/app/CommandLineAutomation.cpp" line="377"/>
-        <source>Подключение к устройству</source>
-        <translation>Connecting to the device</translation>
+        <source>Подключение к устройству...</source>
+        <translation>Connecting to the device...</translation>
     </message>
     <message>
         <location filename="../src/app/CommandLineAutomation.cpp" line="379"/>
-        <source>Подключение к устройству прошло успешно</source>
-        <translation>Connected to the device successfully</translation>
+        <source>Подключение к устройству прошло успешно.</source>
+        <translation>Connected to the device successfully.</translation>
     </message>
     <message>
         <location filename="../src/app/CommandLineAutomation.cpp" line="381"/>
-        <source>Подключение к интернет-шлюзу</source>
-        <translation>Connecting to the internet gateway</translation>
+        <source>Подключение к интернет-шлюзу...</source>
+        <translation>Connecting to the internet gateway...</translation>
     </message>
     <message>
         <location filename="../src/app/CommandLineAutomation.cpp" line="383"/>
-        <source>Подключение к интернет-шлюзу прошло успешно</source>
-        <translation>Connected to the internet gateway successfully</translation>
+        <source>Подключение к интернет-шлюзу прошло успешно.</source>
+        <translation>Connected to the internet gateway successfully.</translation>
     </message>
     <message>
         <location filename="../src/app/CommandLineAutomation.cpp" line="393"/>
@@ -196,6 +191,11 @@ Do you want to open the download page for the new version of the program?</trans
 Пополните баланс и выполните рассылку.</source>
         <translation>Zero balance&#xd;
 Top up your balance and run the mailing.</translation>
+    </message>
+    <message>
+        <location filename="../src/app/CommandLineAutomation.cpp" line="422"/>
+        <source>Ошибка</source>
+        <translation>Error</translation>
     </message>
     <message>
         <location filename="../src/app/ContactsActions.cpp" line="53"/>
@@ -301,8 +301,8 @@ The password and its confirmation must be the same.</translation>
     </message>
     <message>
         <location filename="../src/app/FolderAutomation.cpp" line="161"/>
-        <source>Сканер запущен</source>
-        <translation>Scanner started</translation>
+        <source>Сканер запущен.</source>
+        <translation>Scanner started.</translation>
     </message>
     <message>
         <location filename="../src/app/FolderAutomation.cpp" line="162"/>
@@ -313,6 +313,11 @@ The password and its confirmation must be the same.</translation>
         <location filename="../src/app/FolderAutomation.cpp" line="237"/>
         <source>Сканер остановлен</source>
         <translation>Scanner stopped</translation>
+    </message>
+    <message>
+        <location filename="../src/app/FolderAutomation.cpp" line="262"/>
+        <source>Сканер остановлен.</source>
+        <translation>Scanner stopped.</translation>
     </message>
     <message>
         <location filename="../src/app/FolderAutomation.cpp" line="263"/>
@@ -398,18 +403,18 @@ An address can contain up to 11 Latin characters (except ~&quot;'`^#{}[]|\ and a
     </message>
     <message>
         <location filename="../src/app/ImportActions.cpp" line="66"/>
-        <source>Все поддерживаемые файлы</source>
-        <translation>All supported files</translation>
+        <source>CSV файлы (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <location filename="../src/app/ImportActions.cpp" line="66"/>
+        <source>Все поддерживаемые файлы (*.csv *.xls *.xlsx *.xlsm *.xlsb)</source>
+        <translation>All supported files (*.csv *.xls *.xlsx *.xlsm *.xlsb)</translation>
     </message>
     <message>
         <location filename="../src/app/ImportActions.cpp" line="67"/>
-        <source>CSV файлы</source>
-        <translation>CSV files</translation>
-    </message>
-    <message>
-        <location filename="../src/app/ImportActions.cpp" line="67"/>
-        <source>Файлы Excel</source>
-        <translation>Excel files</translation>
+        <source>Файлы Excel (*.xls *.xlsx *.xlsm *.xlsb)</source>
+        <translation>Excel files (*.xls *.xlsx *.xlsm *.xlsb)</translation>
     </message>
     <message>
         <location filename="../src/app/ImportActions.cpp" line="251"/>
@@ -418,8 +423,8 @@ An address can contain up to 11 Latin characters (except ~&quot;'`^#{}[]|\ and a
     </message>
     <message>
         <location filename="../src/app/LanguageSetting.cpp" line="48"/>
-        <source>Неизвестный язык:</source>
-        <translation>Unknown language:</translation>
+        <source>Неизвестный язык: %1</source>
+        <translation>Unknown language: %1</translation>
     </message>
     <message>
         <location filename="../src/app/LanguageSetting.cpp" line="51"/>
@@ -583,8 +588,8 @@ An address can contain up to 11 Latin characters (except ~&quot;'`^#{}[]|\ and a
     </message>
     <message>
         <location filename="../src/compose/MessageComposer.cpp" line="66"/>
-        <source>не менее</source>
-        <translation>at least</translation>
+        <source>Символов: не менее %s, частей: не менее %s</source>
+        <translation>Characters: at least %s, parts: at least %s</translation>
     </message>
     <message>
         <location filename="../src/compose/MessageComposer.cpp" line="67"/>
@@ -598,18 +603,18 @@ An address can contain up to 11 Latin characters (except ~&quot;'`^#{}[]|\ and a
     </message>
     <message>
         <location filename="../src/compose/MessageComposer.cpp" line="257"/>
-        <source>Группа</source>
-        <translation>Group</translation>
+        <source>Группа: %1</source>
+        <translation>Group: %1</translation>
     </message>
     <message>
         <location filename="../src/compose/MessageComposer.cpp" line="263"/>
-        <source>Контактов</source>
-        <translation>Contacts</translation>
+        <source>Контактов: %1</source>
+        <translation>Contacts: %1</translation>
     </message>
     <message>
         <location filename="../src/compose/MessageComposer.cpp" line="264"/>
-        <source>От кого</source>
-        <translation>From</translation>
+        <source>От кого: %1</source>
+        <translation>From: %1</translation>
     </message>
     <message>
         <location filename="../src/compose/MessageComposer.cpp" line="286"/>
@@ -656,7 +661,12 @@ Longer messages are split into several parts, and each part is charged as a sepa
         <translation>Number is in the black list; no SMS will be sent</translation>
     </message>
     <message>
-        <location filename="../src/compose/MessagePreview.cpp" line="33"/>
+        <location filename="../src/compose/MessagePreview.cpp" line="34"/>
+        <source>Полный текст всех сообщений (%1 - %2)</source>
+        <translation>Full text of all messages (%1 - %2)</translation>
+    </message>
+    <message>
+        <location filename="../src/compose/MessagePreview.cpp" line="36"/>
         <source>Полный текст всех сообщений</source>
         <translation>Full text of all messages</translation>
     </message>
@@ -697,18 +707,18 @@ Longer messages are split into several parts, and each part is charged as a sepa
     </message>
     <message>
         <location filename="../src/core/IniFile.cpp" line="83"/>
-        <source>Не удалось прочитать файл</source>
-        <translation>Could not read file</translation>
+        <source>Не удалось прочитать файл &quot;%1&quot;: %2</source>
+        <translation>Could not read file &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/IniFile.cpp" line="271"/>
-        <source>Не удалось сохранить файл</source>
-        <translation>Could not save file</translation>
+        <location filename="../src/core/IniFile.cpp" line="270"/>
+        <source>Не удалось сохранить файл &quot;%1&quot;: %2</source>
+        <translation>Could not save file &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/IniFile.cpp" line="276"/>
-        <source>Не удалось создать папку</source>
-        <translation>Could not create folder</translation>
+        <location filename="../src/core/IniFile.cpp" line="275"/>
+        <source>Не удалось создать папку &quot;%1&quot;</source>
+        <translation>Could not create folder &quot;%1&quot;</translation>
     </message>
     <message>
         <location filename="../src/core/Interaction.h" line="70"/>
@@ -726,6 +736,16 @@ Longer messages are split into several parts, and each part is charged as a sepa
         <location filename="../src/core/SettingsKeys.h" line="56"/>
         <source>((D)), приглашаем Вас на распродажу - скидки до 50%!</source>
         <translation>((D)), we invite you to our sale with discounts of up to 50%!</translation>
+    </message>
+    <message>
+        <location filename="../src/core/TextLog.cpp" line="25"/>
+        <source>Не удалось создать файл журнала &quot;%1&quot;: %2</source>
+        <translation>Could not create log file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/core/TextLog.cpp" line="52"/>
+        <source>Не удалось записать в файл журнала &quot;%1&quot;: %2</source>
+        <translation>Could not write to log file &quot;%1&quot;: %2</translation>
     </message>
     <message>
         <location filename="../src/core/Validation.cpp" line="136"/>
@@ -983,8 +1003,8 @@ A sender address may have up to 11 Latin characters or up to 15 digits.</transla
     </message>
     <message>
         <location filename="../src/modem/GsmModem.cpp" line="81"/>
-        <source>неправильный номер телефона</source>
-        <translation>invalid phone number</translation>
+        <source>%1 (неправильный номер телефона )</source>
+        <translation>%1 (invalid phone number)</translation>
     </message>
     <message>
         <location filename="../src/modem/GsmModem.cpp" line="85"/>
@@ -998,8 +1018,8 @@ A sender address may have up to 11 Latin characters or up to 15 digits.</transla
     </message>
     <message>
         <location filename="../src/modem/ModemConnection.cpp" line="378"/>
-        <source>Не найдено ни одного подходящего COM-порта</source>
-        <translation>No suitable COM port found</translation>
+        <source>Не найдено ни одного подходящего COM-порта%1</source>
+        <translation>No suitable COM port found%1</translation>
     </message>
     <message>
         <location filename="../src/runs/MailingRun.cpp" line="66"/>
@@ -1027,73 +1047,73 @@ Do you want to start the mailing?</translation>
     </message>
     <message>
         <location filename="../src/runs/MailingRun.cpp" line="155"/>
-        <source>Рассылка запланирована на</source>
-        <translation>Mailing scheduled for</translation>
+        <source>Рассылка запланирована на %1 %2</source>
+        <translation>Mailing scheduled for %1 %2</translation>
     </message>
     <message>
         <location filename="../src/runs/MailingRun.cpp" line="166"/>
-        <source>До начала осталось</source>
-        <translation>Starts in</translation>
+        <source>До начала осталось %1 суток %2</source>
+        <translation>Starts in %1 days %2</translation>
     </message>
     <message>
-        <location filename="../src/runs/MailingRun.cpp" line="166"/>
-        <source>суток</source>
-        <translation>days</translation>
+        <location filename="../src/runs/MailingRun.cpp" line="167"/>
+        <source>До начала осталось %1</source>
+        <translation>Starts in %1</translation>
     </message>
     <message>
-        <location filename="../src/runs/MailingRun.cpp" line="175"/>
+        <location filename="../src/runs/MailingRun.cpp" line="174"/>
         <source>Рассылка сообщений</source>
         <translation>Message mailing</translation>
     </message>
     <message>
-        <location filename="../src/runs/MailingRun.cpp" line="241"/>
+        <location filename="../src/runs/MailingRun.cpp" line="240"/>
         <source>Рассылка приостановлена.</source>
         <translation>The mailing is paused.</translation>
     </message>
     <message>
-        <location filename="../src/runs/MailingRun.cpp" line="270"/>
+        <location filename="../src/runs/MailingRun.cpp" line="269"/>
         <source>Идет рассылка</source>
         <translation>Mailing in progress</translation>
     </message>
     <message>
-        <location filename="../src/runs/MailingRun.cpp" line="270"/>
+        <location filename="../src/runs/MailingRun.cpp" line="269"/>
         <source>Рассылка</source>
         <translation>Mailing</translation>
     </message>
     <message>
-        <location filename="../src/runs/MailingRun.cpp" line="299"/>
+        <location filename="../src/runs/MailingRun.cpp" line="298"/>
         <source>Рассылка остановлена пользователем</source>
         <translation>Mailing stopped by the user</translation>
     </message>
     <message>
-        <location filename="../src/runs/MailingRun.cpp" line="331"/>
-        <source>Невозможно создать файл</source>
-        <translation>Cannot create file</translation>
+        <location filename="../src/runs/MailingRun.cpp" line="330"/>
+        <source>Невозможно создать файл: %1</source>
+        <translation>Cannot create file: %1</translation>
     </message>
     <message>
-        <location filename="../src/runs/MailingRun.cpp" line="373"/>
-        <source>Ошибка записи в файл</source>
-        <translation>Error writing to file</translation>
+        <location filename="../src/runs/MailingRun.cpp" line="372"/>
+        <source>Ошибка записи в файл: %1</source>
+        <translation>Error writing to file: %1</translation>
     </message>
     <message>
-        <location filename="../src/runs/MailingRun.cpp" line="432"/>
+        <location filename="../src/runs/MailingRun.cpp" line="430"/>
         <source>Рассылка успешно выполнена.&#xd;
 Передано сообщений: %s, частей: %s.</source>
         <translation>The mailing was completed successfully.&#xd;
 Messages transferred: %s, parts: %s.</translation>
     </message>
     <message>
-        <location filename="../src/runs/MailingRun.cpp" line="437"/>
+        <location filename="../src/runs/MailingRun.cpp" line="435"/>
         <source>Отправка сообщений займет примерно %s мин.</source>
         <translation>Sending the messages will take about %s min.</translation>
     </message>
     <message>
-        <location filename="../src/runs/MailingRun.cpp" line="438"/>
+        <location filename="../src/runs/MailingRun.cpp" line="437"/>
         <source>Нажав кнопку &quot;Обновить статус&quot; на странице &quot;Контакты&quot;, можно будет проверить статус отправки и доставки сообщений.</source>
         <translation>You can check the sending and delivery status of the messages by clicking &quot;Update status&quot; on the &quot;Contacts&quot; page.</translation>
     </message>
     <message>
-        <location filename="../src/runs/MailingRun.cpp" line="446"/>
+        <location filename="../src/runs/MailingRun.cpp" line="445"/>
         <source>Рассылка успешно выполнена.&#xd;
 Отправлено сообщений: %s, частей: %s.</source>
         <translation>The mailing was completed successfully.&#xd;
@@ -1113,8 +1133,8 @@ Top up your balance and run the mailing.</translation>
     </message>
     <message>
         <location filename="../src/runs/RunTexts.cpp" line="23"/>
-        <source>До конца осталось</source>
-        <translation>Time left</translation>
+        <source>До конца осталось %1</source>
+        <translation>Time left: %1</translation>
     </message>
     <message>
         <location filename="../src/runs/SingleSms.cpp" line="37"/>
@@ -1156,17 +1176,17 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="198"/>
         <source>Рассылка по файлу %s выполнена.</source>
-        <translation type="unfinished"></translation>
+        <translation>Mailing from file %s completed.</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="199"/>
         <source>Выполняется рассылка сообщений по файлу %s.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sending messages from file %s.</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="226"/>
         <source>Файл %s еще записывается другой программой и будет обработан позже.</source>
-        <translation type="unfinished"></translation>
+        <translation>File %s is still being written by another program and will be processed later.</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="229"/>
@@ -1174,34 +1194,29 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
         <translation>Cannot load file %s</translation>
     </message>
     <message>
-        <location filename="../src/sending/FileSending.cpp" line="229"/>
-        <source>Ошибка: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <location filename="../src/sending/FileSending.cpp" line="246"/>
         <source>Файл %s обрабатывается другой копией программы и будет обработан позже.</source>
-        <translation type="unfinished"></translation>
+        <translation>File %s is being processed by another copy of the program and will be processed later.</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="251"/>
         <source>Невозможно записать журнал рассылки %s: %s</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot write mailing journal %s: %s</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="259"/>
         <source>Строка 1 файла %s уже обработана ранее.</source>
-        <translation type="unfinished"></translation>
+        <translation>Line 1 of file %s has already been processed.</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="261"/>
         <source>Строки 1–%s файла %s уже обработаны ранее.</source>
-        <translation type="unfinished"></translation>
+        <translation>Lines 1–%s of file %s have already been processed.</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="274"/>
         <source>Формируется пакет сообщений.</source>
-        <translation type="unfinished"></translation>
+        <translation>Building the message packet.</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="296"/>
@@ -1211,42 +1226,42 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="297"/>
         <source>Передается пакет сообщений.</source>
-        <translation type="unfinished"></translation>
+        <translation>Transferring the message packet.</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="302"/>
         <source>Пакет сообщений передан успешно.</source>
-        <translation type="unfinished"></translation>
+        <translation>Message packet transferred successfully.</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="305"/>
         <source>%1: Сообщение не отправлено. Ошибка: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: Message not sent. Error: %2</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="307"/>
         <source>Не отправлено сообщений из файла: %s.</source>
-        <translation type="unfinished"></translation>
+        <translation>Messages of the file not sent: %s.</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="313"/>
         <source>Пакет сообщений не передан. Отправляем сообщения по одному...</source>
-        <translation type="unfinished"></translation>
+        <translation>Message packet not transferred. Sending messages one by one...</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="349"/>
         <source>Отправляется сообщение на номер %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Sending a message to number %1</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="369"/>
         <source>Ошибка: %1; пробуем еще раз</source>
-        <translation type="unfinished"></translation>
+        <translation>Error: %1; retrying</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="388"/>
         <source>%1: Сообщение отправлено успешно.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: Message sent successfully.</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="411"/>
@@ -1261,12 +1276,12 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="430"/>
         <source>Файл %s скопирован в файл %s.</source>
-        <translation type="unfinished"></translation>
+        <translation>The file %s has been copied to the file %s.</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="431"/>
         <source>Обработанные строки из файла %s скопированы в файл %s.</source>
-        <translation type="unfinished"></translation>
+        <translation>The processed lines of the file %s have been copied to the file %s.</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="451"/>
@@ -1281,12 +1296,12 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="457"/>
         <source>Обработанные строки из файла %s удалены.</source>
-        <translation type="unfinished"></translation>
+        <translation>The processed lines of the file %s have been deleted.</translation>
     </message>
     <message>
         <location filename="../src/sending/FileSending.cpp" line="457"/>
         <source>Файл %s удален.</source>
-        <translation type="unfinished"></translation>
+        <translation>The file %s has been deleted.</translation>
     </message>
     <message>
         <location filename="../src/store/ContactExport.cpp" line="51"/>
@@ -1307,6 +1322,16 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
         <location filename="../src/store/ContactExport.cpp" line="349"/>
         <source>Экспорт в Excel невозможен, так как программа Microsoft Excel не установлена. Если вы используете пакет OpenOffice, можно выполнить экспорт в CSV и открыть CSV файл с данными в программе OpenOffice Calc.</source>
         <translation>Export to Excel is not possible because Microsoft Excel is not installed. If you use OpenOffice, you can export to CSV and open the CSV file in OpenOffice Calc.</translation>
+    </message>
+    <message>
+        <location filename="../src/store/ContactExport.cpp" line="396"/>
+        <source>Группа</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <location filename="../src/store/ContactGroups.cpp" line="157"/>
+        <source>Группа %1</source>
+        <translation>Group %1</translation>
     </message>
     <message>
         <location filename="../src/store/ContactGroups.cpp" line="203"/>
@@ -1335,8 +1360,8 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
     </message>
     <message>
         <location filename="../src/store/ContactImport.cpp" line="86"/>
-        <source>Поле</source>
-        <translation>Field</translation>
+        <source>Поле %1</source>
+        <translation>Field %1</translation>
     </message>
     <message>
         <location filename="../src/store/ContactImport.cpp" line="101"/>
@@ -1359,54 +1384,64 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
         <translation>The database is open in another copy of the program; close it and try again</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="269"/>
-        <source>Не удалось открыть базу данных</source>
-        <translation>Could not open the database</translation>
+        <location filename="../src/store/Database.cpp" line="268"/>
+        <source>Не удалось открыть базу данных: %1 (%2)</source>
+        <translation>Could not open the database: %1 (%2)</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="311"/>
-        <source>Файл базы данных не найден</source>
-        <translation>Database file not found</translation>
+        <location filename="../src/store/Database.cpp" line="310"/>
+        <source>Файл базы данных не найден: %1</source>
+        <translation>Database file not found: %1</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="326"/>
-        <source>Открытие базы данных отменено</source>
-        <translation>Opening the database was cancelled</translation>
+        <location filename="../src/store/Database.cpp" line="316"/>
+        <source>Не удалось открыть базу данных: %1</source>
+        <translation>Could not open the database: %1</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="329"/>
-        <source>База данных удалена для создания новой</source>
-        <translation>The database was deleted to create a new one</translation>
+        <location filename="../src/store/Database.cpp" line="325"/>
+        <source>Открытие базы данных отменено: %1</source>
+        <translation>Opening the database was cancelled: %1</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="340"/>
-        <source>Файл базы данных уже существует</source>
-        <translation>Database file already exists</translation>
+        <location filename="../src/store/Database.cpp" line="328"/>
+        <source>База данных удалена для создания новой: %1</source>
+        <translation>The database was deleted to create a new one: %1</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="350"/>
-        <source>Не удалось создать базу данных</source>
-        <translation>Could not create the database</translation>
+        <location filename="../src/store/Database.cpp" line="338"/>
+        <source>Файл базы данных уже существует: %1</source>
+        <translation>Database file already exists: %1</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="533"/>
-        <source>Не удалось создать файл</source>
-        <translation>Could not create file</translation>
+        <location filename="../src/store/Database.cpp" line="341"/>
+        <source>Не удалось создать папку: %1</source>
+        <translation>Could not create folder: %1</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="549"/>
-        <source>Не удалось записать файл</source>
-        <translation>Could not write file</translation>
+        <location filename="../src/store/Database.cpp" line="348"/>
+        <source>Не удалось создать базу данных: %1</source>
+        <translation>Could not create the database: %1</translation>
     </message>
     <message>
-        <location filename="../src/store/Database.cpp" line="571"/>
-        <source>Не удалось заменить файл базы данных</source>
-        <translation>Could not replace the database file</translation>
+        <location filename="../src/store/Database.cpp" line="531"/>
+        <source>Не удалось создать файл: %1</source>
+        <translation>Could not create file: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="547"/>
+        <source>Не удалось записать файл: %1</source>
+        <translation>Could not write file: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/store/Database.cpp" line="569"/>
+        <source>Не удалось заменить файл базы данных: %1</source>
+        <translation>Could not replace the database file: %1</translation>
     </message>
     <message>
         <location filename="../src/store/FilterCompiler.cpp" line="534"/>
-        <source>Ошибка в выражении фильтра</source>
-        <translation>Error in the filter expression</translation>
+        <source>Ошибка в выражении фильтра.</source>
+        <translation>Error in the filter expression.</translation>
     </message>
     <message>
         <location filename="../src/store/FilterExpression.cpp" line="84"/>
@@ -1489,17 +1524,17 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
         <translation>Less than or equal to</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="249"/>
-        <source>И</source>
-        <translation>AND</translation>
+        <location filename="../src/store/FilterExpression.cpp" line="252"/>
+        <source>%1 И %2</source>
+        <translation>%1 AND %2</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="249"/>
-        <source>ИЛИ</source>
-        <translation>OR</translation>
+        <location filename="../src/store/FilterExpression.cpp" line="252"/>
+        <source>%1 ИЛИ %2</source>
+        <translation>%1 OR %2</translation>
     </message>
     <message>
-        <location filename="../src/store/FilterExpression.cpp" line="254"/>
+        <location filename="../src/store/FilterExpression.cpp" line="260"/>
         <source>Поздравить с днем рождения</source>
         <translation>Send birthday greetings</translation>
     </message>
@@ -1510,8 +1545,8 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
     </message>
     <message>
         <location filename="../src/store/FilterState.cpp" line="40"/>
-        <source>Фильтр:</source>
-        <translation>Filter:</translation>
+        <source>Фильтр: %1</source>
+        <translation>Filter: %1</translation>
     </message>
     <message>
         <location filename="../src/store/GridColumns.cpp" line="82"/>
@@ -1535,43 +1570,43 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
     </message>
     <message>
         <location filename="../src/store/GridColumns.cpp" line="87"/>
-        <source>Прочее</source>
-        <translation>Other</translation>
+        <source>Прочее %1</source>
+        <translation>Other %1</translation>
     </message>
     <message>
-        <location filename="../src/store/GridColumns.cpp" line="100"/>
+        <location filename="../src/store/GridColumns.cpp" line="99"/>
         <source>Доставлено</source>
         <translation>Delivered</translation>
     </message>
     <message>
-        <location filename="../src/store/GridColumns.cpp" line="101"/>
+        <location filename="../src/store/GridColumns.cpp" line="100"/>
         <source>Дата отправки</source>
         <translation>Sent date</translation>
     </message>
     <message>
-        <location filename="../src/store/GridColumns.cpp" line="102"/>
+        <location filename="../src/store/GridColumns.cpp" line="101"/>
         <source>Время отправки</source>
         <translation>Sent time</translation>
     </message>
     <message>
-        <location filename="../src/store/GridColumns.cpp" line="103"/>
+        <location filename="../src/store/GridColumns.cpp" line="102"/>
         <source>Отправлено частей</source>
         <translation>Parts sent</translation>
     </message>
     <message>
-        <location filename="../src/store/GridColumns.cpp" line="104"/>
+        <location filename="../src/store/GridColumns.cpp" line="103"/>
         <source>Ошибка отправки</source>
         <translation>Sending error</translation>
     </message>
     <message>
-        <location filename="../src/store/GridColumns.cpp" line="108"/>
+        <location filename="../src/store/GridColumns.cpp" line="107"/>
         <source>Код</source>
         <translation>Code</translation>
     </message>
     <message>
         <location filename="../src/store/GridEditing.cpp" line="13"/>
-        <source>Неправильный формат даты. Дата должна быть в формате</source>
-        <translation>Invalid date format. The date must be in the format</translation>
+        <source>Неправильный формат даты. Дата должна быть в формате dd.MM.yyyy</source>
+        <translation>Invalid date format. The date must be in the format dd.MM.yyyy</translation>
     </message>
     <message>
         <location filename="../src/store/GridEditing.cpp" line="57"/>
@@ -1580,56 +1615,56 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
     </message>
     <message>
         <location filename="../src/store/GridEditing.cpp" line="81"/>
-        <source>Неправильный формат времени. Время должно быть в формате</source>
-        <translation>Wrong time format. The time must be in the format</translation>
+        <source>Неправильный формат времени. Время должно быть в формате hh:mm:ss</source>
+        <translation>Wrong time format. The time must be in the format hh:mm:ss</translation>
     </message>
     <message>
-        <location filename="../src/store/GridEditing.cpp" line="103"/>
+        <location filename="../src/store/GridEditing.cpp" line="102"/>
         <source>Введите &quot;Да&quot; или &quot;Нет&quot;.</source>
         <translation>Enter &quot;Yes&quot; or &quot;No&quot;.</translation>
     </message>
     <message>
-        <location filename="../src/store/GridEditing.cpp" line="119"/>
+        <location filename="../src/store/GridEditing.cpp" line="118"/>
         <source>Повторный номер телефона</source>
         <translation>Duplicate phone number</translation>
     </message>
     <message>
-        <location filename="../src/store/GridEditing.cpp" line="155"/>
-        <source>много</source>
-        <translation>many</translation>
+        <location filename="../src/store/GridEditing.cpp" line="154"/>
+        <source>(много)</source>
+        <translation>(many)</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneCleaning.cpp" line="44"/>
-        <source>на</source>
-        <translation>to</translation>
+        <location filename="../src/store/PhoneCleaning.cpp" line="48"/>
+        <source>%1 на +%2</source>
+        <translation>%1 to +%2</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneCleaning.cpp" line="84"/>
+        <location filename="../src/store/PhoneCleaning.cpp" line="88"/>
         <source>Правило перевода номеров задано неверно!</source>
         <translation>The number conversion rule is invalid!</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneCleaning.cpp" line="89"/>
+        <location filename="../src/store/PhoneCleaning.cpp" line="93"/>
         <source>Замена для заданного набора цифр номера уже существует!</source>
         <translation>A replacement for this sequence of digits already exists!</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneCleaning.cpp" line="218"/>
-        <source>Идет чистка номеров</source>
-        <translation>Cleaning up numbers</translation>
+        <location filename="../src/store/PhoneCleaning.cpp" line="222"/>
+        <source>Идет чистка номеров...</source>
+        <translation>Cleaning up numbers...</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneCleaning.cpp" line="218"/>
+        <location filename="../src/store/PhoneCleaning.cpp" line="222"/>
         <source>Чистка номеров</source>
         <translation>Number cleanup</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneCleaning.cpp" line="329"/>
+        <location filename="../src/store/PhoneCleaning.cpp" line="333"/>
         <source>Удалено дублирующихся номеров: %s.</source>
         <translation>Duplicate numbers deleted: %s.</translation>
     </message>
     <message>
-        <location filename="../src/store/PhoneCleaning.cpp" line="330"/>
+        <location filename="../src/store/PhoneCleaning.cpp" line="334"/>
         <source>Не преобразовано дублирующихся номеров: %s.</source>
         <translation>Duplicate numbers not converted: %s.</translation>
     </message>
@@ -2018,6 +2053,11 @@ Check whether the quote on that line is closed.</translation>
         <translation>Export data</translation>
     </message>
     <message>
+        <location filename="../src/ui/ContactsPage.cpp" line="531"/>
+        <source>Файлы Excel (*.xlsx)</source>
+        <translation>Excel files (*.xlsx)</translation>
+    </message>
+    <message>
         <location filename="../src/ui/ContactsPage.cpp" line="610"/>
         <source>Отправить СМС...</source>
         <translation>Send SMS...</translation>
@@ -2385,8 +2425,8 @@ Do you really want to create a new database?</translation>
     </message>
     <message>
         <location filename="../src/ui/MainWindow.cpp" line="48"/>
-        <source> — песочница</source>
-        <translation> — sandbox</translation>
+        <source>%1 — песочница</source>
+        <translation>%1 — sandbox</translation>
     </message>
     <message>
         <location filename="../src/ui/MessagePage.cpp" line="62"/>
@@ -2489,6 +2529,11 @@ Do you really want to create a new database?</translation>
         <translation>Replace at the start of short numbers</translation>
     </message>
     <message>
+        <location filename="../src/ui/PhoneConversionRuleDialog.cpp" line="40"/>
+        <source>на</source>
+        <translation>to</translation>
+    </message>
+    <message>
         <location filename="../src/ui/ProxySettingsDialog.cpp" line="19"/>
         <source>Настройки прокси-сервера</source>
         <translation>Proxy server settings</translation>
@@ -2560,102 +2605,17 @@ Do you really want to create a new database?</translation>
     </message>
     <message>
         <location filename="../src/ui/UnexpectedError.cpp" line="29"/>
-        <source>Непредвиденная ошибка</source>
-        <translation>Unexpected error</translation>
-    </message>
-    <message>
-        <location filename="../src/ui/UnexpectedError.cpp" line="31"/>
-        <source>Пожалуйста, сообщите нам, как вы получили эту ошибку. Спасибо!</source>
-        <translation>Please let us know how you got this error. Thank you!</translation>
+        <source>Непредвиденная ошибка: &#xd;
+%1&#xd;
+Пожалуйста, сообщите нам, как вы получили эту ошибку. Спасибо!</source>
+        <translation>Unexpected error: &#xd;
+%1&#xd;
+Please let us know how you got this error. Thank you!</translation>
     </message>
     <message>
         <location filename="../src/ui/WindowProgram.cpp" line="50"/>
         <source>Окно программы не может открыться: нет графического дисплея (переменная DISPLAY не задана или дисплей недоступен). Без окна рассылку из папки выполняет автоматизация: pelicast -auto:&lt;папка&gt; [-autolog:&lt;папка&gt;]</source>
         <translation>The program window cannot open: there is no graphical display (the DISPLAY variable is not set or the display is unavailable). Without a window, mailing from a folder is done by the automation: pelicast -auto:&lt;folder&gt; [-autolog:&lt;folder&gt;]</translation>
-    </message>
-    <message>
-        <source>Выполняется рассылка сообщений по файлу %s</source>
-        <translation type="vanished">Sending messages from file %s</translation>
-    </message>
-    <message>
-        <source>Не отправлено сообщений из файла: %s</source>
-        <translation type="vanished">Messages of the file not sent: %s</translation>
-    </message>
-    <message>
-        <source>Невозможно записать журнал рассылки %s</source>
-        <translation type="vanished">Cannot write mailing journal %s</translation>
-    </message>
-    <message>
-        <source>Обработанные строки из файла %s скопированы в файл %s</source>
-        <translation type="vanished">The processed lines of the file %s have been copied to the file %s</translation>
-    </message>
-    <message>
-        <source>Обработанные строки из файла %s удалены</source>
-        <translation type="vanished">The processed lines of the file %s have been deleted</translation>
-    </message>
-    <message>
-        <source>Отправляем сообщения по одному</source>
-        <translation type="vanished">Sending messages one by one</translation>
-    </message>
-    <message>
-        <source>Отправляется сообщение на номер</source>
-        <translation type="vanished">Sending a message to number</translation>
-    </message>
-    <message>
-        <source>Пакет сообщений не передан</source>
-        <translation type="vanished">Message packet not transferred</translation>
-    </message>
-    <message>
-        <source>Пакет сообщений передан успешно</source>
-        <translation type="vanished">Message packet transferred successfully</translation>
-    </message>
-    <message>
-        <source>Передается пакет сообщений</source>
-        <translation type="vanished">Transferring the message packet</translation>
-    </message>
-    <message>
-        <source>Рассылка по файлу %s выполнена</source>
-        <translation type="vanished">Mailing from file %s completed</translation>
-    </message>
-    <message>
-        <source>Сообщение не отправлено</source>
-        <translation type="vanished">Message not sent</translation>
-    </message>
-    <message>
-        <source>Сообщение отправлено успешно</source>
-        <translation type="vanished">Message sent successfully</translation>
-    </message>
-    <message>
-        <source>Строка 1 файла %s уже обработана ранее</source>
-        <translation type="vanished">Line 1 of file %s has already been processed</translation>
-    </message>
-    <message>
-        <source>Строки 1–%s файла %s уже обработаны ранее</source>
-        <translation type="vanished">Lines 1–%s of file %s have already been processed</translation>
-    </message>
-    <message>
-        <source>Файл %s еще записывается другой программой и будет обработан позже</source>
-        <translation type="vanished">File %s is still being written by another program and will be processed later</translation>
-    </message>
-    <message>
-        <source>Файл %s обрабатывается другой копией программы и будет обработан позже</source>
-        <translation type="vanished">File %s is being processed by another copy of the program and will be processed later</translation>
-    </message>
-    <message>
-        <source>Файл %s скопирован в файл %s</source>
-        <translation type="vanished">The file %s has been copied to the file %s</translation>
-    </message>
-    <message>
-        <source>Файл %s удален</source>
-        <translation type="vanished">The file %s has been deleted</translation>
-    </message>
-    <message>
-        <source>Формируется пакет сообщений</source>
-        <translation type="vanished">Building the message packet</translation>
-    </message>
-    <message>
-        <source>пробуем еще раз</source>
-        <translation type="vanished">retrying</translation>
     </message>
 </context>
 </TS>

@@ -33,7 +33,7 @@ TAboutInfo TAboutInfo::Of(const TDeployment &Deployment)
     TAboutInfo Info;
     Info.ProductLine = ProgramTitle();
     Info.ReleasedLine =
-        Translate("Программа выпущена:") + u" "_s + QLocale().toString(ReleaseDate(), QLocale::ShortFormat);
+        Translate("Программа выпущена: %1").arg(QLocale().toString(ReleaseDate(), QLocale::ShortFormat));
 
     QString Site = Deployment.Site.trimmed();
     Info.Site = {Translate("Сайт:"), Deployment.Site, QString(), !Site.isEmpty()};

@@ -170,8 +170,7 @@ QString TAccountWizard::GreetingForHour(int Hour)
 
 QString TAccountWizard::Greeting() const
 {
-    return GreetingForHour(FClock().time().hour()) + u' ' + Translate("Это мы, команда") + u' ' +
-           FDeployment.OperatorName + u':';
+    return Translate("%1 Это мы, команда %2:").arg(GreetingForHour(FClock().time().hour()), FDeployment.OperatorName);
 }
 
 QString TAccountWizard::NameComment() const

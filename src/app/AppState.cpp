@@ -100,7 +100,7 @@ QString TBalanceDisplay::TopUpCaption()
 
 QString TBalanceDisplay::TopUpWaitingText()
 {
-    return Translate("Открывается сайт для пополнения баланса") + u"..."_s;
+    return Translate("Открывается сайт для пополнения баланса...");
 }
 
 TAppState::TAppState(const TDeployment &Deployment, TSender &Sender, TInteraction &Interaction,
@@ -249,10 +249,9 @@ void TAppState::UpdateBalanceDisplay()
 {
     FBalanceDisplay.Visible = FLoginPanel.LoggedIn;
     FBalanceDisplay.Value = FSMSGatewayRoubleBalance >= Currency() ? FSMSGatewayRoubleBalance.ToMoneyText() : u"?"_s;
-    FBalanceDisplay.Hint =
-        FSMSGatewayTariff >= Currency()
-            ? Translate("Тариф:") + u' ' + FSMSGatewayTariff.ToMoneyText() + u' ' + Translate("руб. за СМС")
-            : QString();
+    FBalanceDisplay.Hint = FSMSGatewayTariff >= Currency()
+                               ? Translate("Тариф: %1 руб. за СМС").arg(FSMSGatewayTariff.ToMoneyText())
+                               : QString();
     Notify(FView.BalanceDisplayChanged);
 }
 

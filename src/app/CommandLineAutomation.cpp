@@ -100,7 +100,7 @@ bool IsExistingFolder(const QString &Path)
 
 QString ErrorLine(const QString &Message)
 {
-    return Translate("Ошибка") + u": "_s + Message;
+    return Translate("Ошибка: %1").arg(Message);
 }
 
 // Closes the automation log on every way out of a run.
@@ -374,13 +374,13 @@ bool RunCommandLineAutomation(const QStringList &Arguments)
     const auto Sender = std::make_unique<TSender>(Operator.Deployment());
     try {
         if (Plan.SenderType == TSenderType::stGSMModem) {
-            WriteAutomationLog(Translate("Подключение к устройству") + u"..."_s);
+            WriteAutomationLog(Translate("Подключение к устройству..."));
             Sender->Initialize(Plan.ModemProperties);
-            WriteAutomationLog(Translate("Подключение к устройству прошло успешно") + u"."_s);
+            WriteAutomationLog(Translate("Подключение к устройству прошло успешно."));
         } else {
-            WriteAutomationLog(Translate("Подключение к интернет-шлюзу") + u"..."_s);
+            WriteAutomationLog(Translate("Подключение к интернет-шлюзу..."));
             Sender->Initialize(Plan.GatewayProperties);
-            WriteAutomationLog(Translate("Подключение к интернет-шлюзу прошло успешно") + u"."_s);
+            WriteAutomationLog(Translate("Подключение к интернет-шлюзу прошло успешно."));
         }
     } catch (const Exception &Error) {
         WriteAutomationLog(ErrorLine(Error.Message()));

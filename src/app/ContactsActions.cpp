@@ -126,7 +126,7 @@ void TContactsActions::AddToBlackList()
                                      {u":Today"_s, TDbValue(QDate::currentDate())}});
     } catch (const EDatabaseError &Error) {
         const QString Text = Error.IsUniqueViolation() ? Translate("Повторный номер телефона в черном списке")
-                                                       : Translate("Ошибка") + u": "_s + Error.Message();
+                                                       : Translate("Ошибка: %1").arg(Error.Message());
         FSession.Interaction().ShowMessageBox(Text, Translate("Ошибка"), TMsgButtons::Ok, TMsgIcon::Information);
     }
 }

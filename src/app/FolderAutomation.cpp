@@ -137,10 +137,10 @@ void TFolderAutomation::Start()
     }
 
     TSender &Sender = *FSender;
-    WriteAutomationEvent(Translate("Подключение к интернет-шлюзу") + u"..."_s, true, true);
+    WriteAutomationEvent(Translate("Подключение к интернет-шлюзу..."), true, true);
     try {
         Sender.Initialize(FState.GetGatewayProperties());
-        WriteAutomationEvent(Translate("Подключение к интернет-шлюзу прошло успешно") + u"."_s, true, true);
+        WriteAutomationEvent(Translate("Подключение к интернет-шлюзу прошло успешно."), true, true);
     } catch (const Exception &E) {
         LogError(E.Message());
         FStatusText = Translate("Автоматизация закончена");
@@ -158,7 +158,7 @@ void TFolderAutomation::Start()
         Unlock();
         return;
     }
-    WriteAutomationEvent(Translate("Сканер запущен") + u"."_s, true, true);
+    WriteAutomationEvent(Translate("Сканер запущен."), true, true);
     FStatusText = Translate("Автоматизация запущена");
     FTimerEnabled = true;
 }
@@ -259,7 +259,7 @@ void TFolderAutomation::CompleteStop()
 {
     FTimerEnabled = false;
     FStopRequested = false;
-    WriteAutomationEvent(Translate("Сканер остановлен") + u"."_s, true, true);
+    WriteAutomationEvent(Translate("Сканер остановлен."), true, true);
     FStatusText = Translate("Автоматизация остановлена");
     const TOnExit Restore([this] {
         FinalizeSender();

@@ -63,8 +63,8 @@ QString TImportDialogState::FileDialogTitle()
 
 QStringList TImportDialogState::FileFilters()
 {
-    return {Translate("Все поддерживаемые файлы") + u" (*.csv *.xls *.xlsx *.xlsm *.xlsb)"_s,
-            Translate("CSV файлы") + u" (*.csv)"_s, Translate("Файлы Excel") + u" (*.xls *.xlsx *.xlsm *.xlsb)"_s};
+    return {Translate("Все поддерживаемые файлы (*.csv *.xls *.xlsx *.xlsm *.xlsb)"), Translate("CSV файлы (*.csv)"),
+            Translate("Файлы Excel (*.xls *.xlsx *.xlsm *.xlsb)")};
 }
 
 bool TImportDialogState::IsSpreadsheetFile(const QString &FileName)

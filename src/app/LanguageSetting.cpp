@@ -45,7 +45,7 @@ bool TLanguageSetting::Write(const QString &Code, QString *ErrorText)
     };
     const QList<TChoice> Known = Choices();
     if (std::none_of(Known.begin(), Known.end(), [&Code](const TChoice &Choice) { return Choice.Code == Code; }))
-        return Fail(Translate("Неизвестный язык:") + u" "_s + Code);
+        return Fail(Translate("Неизвестный язык: %1").arg(Code));
     const QString FileName = GetIniFileName();
     if (FileName.isEmpty())
         return Fail(Translate("Не найдена папка для файла настроек."));

@@ -63,9 +63,9 @@ TMessageExample TMessageComposer::UpdateMessageExample(qint64 GridCurrentId)
 QString TMessageComposer::CounterText(const QString &FixedText, bool HasFields)
 {
     const QString Fixed = NormalizeMessageText(FixedText, false);
-    const QString AtLeast = HasFields ? Translate("не менее") + u' ' : QString();
-    return FormatText(Translate("Символов: %s, частей: %s"),
-                      {AtLeast + QString::number(Fixed.size()), AtLeast + QString::number(CountSmsParts(Fixed))});
+    return FormatText(HasFields ? Translate("Символов: не менее %s, частей: не менее %s")
+                                : Translate("Символов: %s, частей: %s"),
+                      {QString::number(Fixed.size()), QString::number(CountSmsParts(Fixed))});
 }
 
 namespace {
@@ -254,14 +254,14 @@ TSendPageHeader TMessageComposer::SendPageHeader(const QString &SenderAddress)
                        Translate("Если все правильно, нажмите кнопку \"Разослать\", чтобы начать рассылку.")};
     const int Tab = FGroups.CurrentIndex();
     const QString GroupName = Tab >= 0 && Tab < FGroups.Tabs().size() ? FGroups.Tabs().at(Tab) : QString();
-    Header.GroupLine = Translate("Группа") + u": "_s + GroupName;
+    Header.GroupLine = Translate("Группа: %1").arg(GroupName);
     TTableView &Grid = FGroups.tblCustomersGrid();
     if (Grid.IsOpen() && Grid.IsFiltered())
         Header.FilterLine = FGroups.Filter().StatusText();
     const TTableView &View = FGroups.tblCustomers();
     Header.ContactCount = View.IsOpen() ? View.RecordCount() : 0;
-    Header.ContactsLine = Translate("Контактов") + u": "_s + QString::number(Header.ContactCount);
-    Header.SenderLine = Translate("От кого") + u": "_s + SenderAddress;
+    Header.ContactsLine = Translate("Контактов: %1").arg(Header.ContactCount);
+    Header.SenderLine = Translate("От кого: %1").arg(SenderAddress);
     Header.SendEnabled = Grid.IsOpen() && !Grid.IsEmpty();
     return Header;
 }

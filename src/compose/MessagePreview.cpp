@@ -30,10 +30,10 @@ TPreviewPage TMessagePreview::ShowPreviewPage()
     const qint64 FirstRow = qint64(FMessagePreviewPageNo) * PageSize; // 0-based
 
     TPreviewPage Page;
-    Page.Heading = Translate("Полный текст всех сообщений");
-    if (Rows > 0)
-        Page.Heading += u" ("_s + QString::number(FirstRow + 1) + u" - "_s +
-                        QString::number(std::min<qint64>(FirstRow + PageSize, Rows)) + u')';
+    Page.Heading =
+        Rows > 0 ? Translate("Полный текст всех сообщений (%1 - %2)")
+                       .arg(QString::number(FirstRow + 1), QString::number(std::min<qint64>(FirstRow + PageSize, Rows)))
+                 : Translate("Полный текст всех сообщений");
     Page.FirstEnabled = Page.PriorEnabled = FMessagePreviewPageNo > 0;
     Page.NextEnabled = Page.LastEnabled = FirstRow + PageSize < Rows;
     if (View.IsOpen())

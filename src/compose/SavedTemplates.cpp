@@ -41,7 +41,7 @@ std::optional<qint64> TSavedTemplates::FindRowId(const QString &Name)
 
 void TSavedTemplates::ShowDatabaseError(const QString &Message)
 {
-    FInteraction.ShowError(Translate("Ошибка") + u": "_s + Message);
+    FInteraction.ShowError(Translate("Ошибка: %1").arg(Message));
 }
 
 void TSavedTemplates::LoadTemplatesMenu()

@@ -80,8 +80,7 @@ void TIniFile::Load()
     if (!File.exists())
         return;
     if (!File.open(QIODevice::ReadOnly))
-        throw EInOutError(Translate("Не удалось прочитать файл") + u" \""_s + FFileName + u"\": "_s +
-                          File.errorString());
+        throw EInOutError(Translate("Не удалось прочитать файл \"%1\": %2").arg(FFileName, File.errorString()));
     QString Text = QString::fromUtf8(File.readAll());
     if (Text.startsWith(QChar(0xFEFF)))
         Text.remove(0, 1);
@@ -268,12 +267,12 @@ void TIniFile::UpdateFile()
     }
 
     const auto Fail = [this](const QString &Reason) {
-        throw EInOutError(Translate("Не удалось сохранить файл") + u" \""_s + FFileName + u"\": "_s + Reason);
+        throw EInOutError(Translate("Не удалось сохранить файл \"%1\": %2").arg(FFileName, Reason));
     };
     const QString Folder = QFileInfo(FFileName).absolutePath();
     const bool NewFolder = !QFileInfo(Folder).isDir();
     if (!QDir().mkpath(Folder))
-        Fail(Translate("Не удалось создать папку") + u" \""_s + Folder + u'"');
+        Fail(Translate("Не удалось создать папку \"%1\"").arg(Folder));
     // The file may hold passwords: it and a folder made for it are their owner's only, also after the
     // file is replaced.
     if (NewFolder)

@@ -9,9 +9,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-[[noreturn]] void ThrowLogError(const char *What, const QFile &File)
+// What: the translated sentence with the file's name as %1 and the system's reason as %2.
+[[noreturn]] void ThrowLogError(const QString &What, const QFile &File)
 {
-    throw EInOutError(Translate(What) + u" \""_s + File.fileName() + u"\": "_s + File.errorString());
+    throw EInOutError(What.arg(File.fileName(), File.errorString()));
 }
 
 } // namespace
@@ -21,7 +22,7 @@ bool OpenLogFile(const QString &FileName, TLogFile &LogFile)
     CloseLogFile(LogFile);
     LogFile.FFile.setFileName(FileName);
     if (!LogFile.FFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        ThrowLogError("Не удалось создать файл журнала", LogFile.FFile);
+        ThrowLogError(Translate("Не удалось создать файл журнала \"%1\": %2"), LogFile.FFile);
     return true;
 }
 
@@ -48,9 +49,9 @@ void WriteLogLine(TLogFile &LogFile, const QString &Text, const QDateTime &Stamp
         Lines += Indent + Pieces[I] + u"\r\n"_s;
 
     if (!LogFile.FFile.isOpen())
-        ThrowLogError("Не удалось записать в файл журнала", LogFile.FFile);
+        ThrowLogError(Translate("Не удалось записать в файл журнала \"%1\": %2"), LogFile.FFile);
     QStringEncoder Encoder(QStringConverter::System);
     const QByteArray Bytes = Encoder.encode(Lines);
     if (LogFile.FFile.write(Bytes) != Bytes.size() || !LogFile.FFile.flush())
-        ThrowLogError("Не удалось записать в файл журнала", LogFile.FFile);
+        ThrowLogError(Translate("Не удалось записать в файл журнала \"%1\": %2"), LogFile.FFile);
 }

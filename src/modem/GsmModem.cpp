@@ -78,7 +78,7 @@ QString TGSMModem::GetErrorText(const QString &Response)
                 Result = Line;
         }
         if (Result.contains(u"CMS ERROR"_s) && Result.contains(u"38"_s))
-            Result += u" ("_s + Translate("неправильный номер телефона") + u" )"_s;
+            Result = Translate("%1 (неправильный номер телефона )").arg(Result);
         return Result;
     }
     if (Response.trimmed().isEmpty())

@@ -375,5 +375,5 @@ QString TModemConnection::GetAutodetectedComPort(const QStringList &Candidates)
         }
     }
     FPortName = Selected;
-    throw ESMSFinalFatalException(Translate("Не найдено ни одного подходящего COM-порта") + Tried);
+    throw ESMSFinalFatalException(Translate("Не найдено ни одного подходящего COM-порта%1").arg(Tried));
 }

@@ -152,8 +152,8 @@ void TMailingRun::StopMailing()
 
 QString TMailingRun::ScheduledForText(const QDateTime &At)
 {
-    return Translate("Рассылка запланирована на") + u' ' + QLocale().toString(At.date(), QLocale::ShortFormat) + u' ' +
-           LongTimeText(At.time());
+    return Translate("Рассылка запланирована на %1 %2")
+        .arg(QLocale().toString(At.date(), QLocale::ShortFormat), LongTimeText(At.time()));
 }
 
 QString TMailingRun::TimeToStartText(const QDateTime &Now, const QDateTime &At)
@@ -163,9 +163,8 @@ QString TMailingRun::TimeToStartText(const QDateTime &Now, const QDateTime &At)
     const QTime TimeOfDay = QTime::fromMSecsSinceStartOfDay(int(LeftMs % DayMs));
     const QString Time = LongTimeText(TimeOfDay);
     if (LeftMs > DayMs)
-        return Translate("До начала осталось") + u' ' + QString::number(LeftMs / DayMs) + u' ' + Translate("суток") +
-               u' ' + Time;
-    return Translate("До начала осталось") + u' ' + Time;
+        return Translate("До начала осталось %1 суток %2").arg(QString::number(LeftMs / DayMs), Time);
+    return Translate("До начала осталось %1").arg(Time);
 }
 
 void TMailingRun::WaitForScheduledStart(TProgressReporter *Progress)
@@ -328,7 +327,7 @@ TMailingRun::TPacketOutcome TMailingRun::SendPacketRun(TProgressReporter *Progre
         File.remove();
     });
     if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EInOutError(Translate("Невозможно создать файл") + u": "_s + FileName);
+        throw EInOutError(Translate("Невозможно создать файл: %1").arg(FileName));
     File.write("\xEF\xBB\xBF");
     const int PhoneField = View.FieldIndex(u"Phone"_s);
     const QString CountryCode = DefaultCountryCode();
@@ -370,7 +369,7 @@ TMailingRun::TPacketOutcome TMailingRun::SendPacketRun(TProgressReporter *Progre
                 const QByteArray Line =
                     (QString::number(Id) + u';' + Phone + u';' + PacketText(Text) + u"\r\n"_s).toUtf8();
                 if (File.write(Line) != Line.size())
-                    throw EInOutError(Translate("Ошибка записи в файл") + u": "_s + FileName);
+                    throw EInOutError(Translate("Ошибка записи в файл: %1").arg(FileName));
             } else {
                 const QString Line = FirstErrorLine(Error, SendErrorLength);
                 Mark.Bind(u":Date"_s, QDate::currentDate());
@@ -390,7 +389,7 @@ TMailingRun::TPacketOutcome TMailingRun::SendPacketRun(TProgressReporter *Progre
     if (FStopSending)
         return TPacketOutcome::Finished;
     if (!File.flush())
-        throw EInOutError(Translate("Ошибка записи в файл") + u": "_s + FileName);
+        throw EInOutError(Translate("Ошибка записи в файл: %1").arg(FileName));
     File.close();
     QString PacketId;
     try {
@@ -424,7 +423,6 @@ void TMailingRun::ShowRunSummary()
     TDatabase &Database = FContext.Groups.tblCustomers().Database();
     const QString TableName = FContext.Groups.CurrentTableName();
     const QString PacketId = ReadPacketId(Database, TableName);
-    const QString Hint = u"\r\n\r\n"_s;
     if (!PacketId.isEmpty()) {
         const int Messages = PacketId == u"0"_s ? 0 : FPacketMessagesCount;
         if (Messages <= 0)
@@ -435,8 +433,9 @@ void TMailingRun::ShowRunSummary()
         if (Minutes > 10)
             Text += u"\r\n"_s +
                     FormatText(Translate("Отправка сообщений займет примерно %s мин."), {QString::number(Minutes)});
-        Text += Hint + Translate("Нажав кнопку \"Обновить статус\" на странице \"Контакты\", можно будет проверить "
-                                 "статус отправки и доставки сообщений.");
+        Text += u"\r\n\r\n"_s +
+                Translate("Нажав кнопку \"Обновить статус\" на странице \"Контакты\", можно будет проверить "
+                          "статус отправки и доставки сообщений.");
         FContext.Interaction.ShowInformation(Text);
         return;
     }
@@ -445,7 +444,8 @@ void TMailingRun::ShowRunSummary()
         return;
     QString Text = FormatText(Translate("Рассылка успешно выполнена.\r\nОтправлено сообщений: %s, частей: %s."),
                               {QString::number(Sent.Rows), QString::number(Sent.Parts)});
-    Text += Hint + Translate("Нажав кнопку \"Обновить статус\" на странице \"Контакты\", можно будет проверить "
-                             "статус доставки сообщений.");
+    Text +=
+        u"\r\n\r\n"_s + Translate("Нажав кнопку \"Обновить статус\" на странице \"Контакты\", можно будет проверить "
+                                  "статус доставки сообщений.");
     FContext.Interaction.ShowInformation(Text);
 }

@@ -20,7 +20,7 @@ QString RemainingTimeText(qint64 ElapsedMs, qint64 Done, qint64 Total)
 {
     // Whole milliseconds: elapsed ÷ done × left ÷ 1000 rounded exactly, without floating point.
     const qint64 Seconds = Done > 0 ? RoundHalfEven(ElapsedMs * std::max<qint64>(0, Total - Done), Done * 1000) : 0;
-    return Translate("До конца осталось") + u' ' + FormatHoursMinutesSeconds(Seconds);
+    return Translate("До конца осталось %1").arg(FormatHoursMinutesSeconds(Seconds));
 }
 
 QString FirstErrorLine(const QString &Text, int MaxLength)
@@ -33,7 +33,7 @@ QString FirstErrorLine(const QString &Text, int MaxLength)
 
 QString ErrorText(const QString &Message)
 {
-    return Translate("Ошибка") + u": "_s + Message;
+    return Translate("Ошибка: %1").arg(Message);
 }
 
 QString LongTimeText(QTime Time)

@@ -195,8 +195,8 @@ void TFileSender::SendMessagesFromFiles(const QStringList &FilePaths)
         if (Stopping())
             return;
         const QString Name = Quoted(File.FileName);
-        const QString Done = FormatText(Translate("Рассылка по файлу %s выполнена"), {Name}) + u'.';
-        Log(FormatText(Translate("Выполняется рассылка сообщений по файлу %s"), {Name}) + u'.');
+        const QString Done = FormatText(Translate("Рассылка по файлу %s выполнена."), {Name});
+        Log(FormatText(Translate("Выполняется рассылка сообщений по файлу %s."), {Name}));
         TFileState State(FJournalFolder);
         int Result = 0;
         try {
@@ -219,19 +219,18 @@ void TFileSender::SendMessagesFromFiles(const QStringList &FilePaths)
 int TFileSender::SendMessagesFromFile(const TCollectedFile &File, TFileState &State)
 {
     const QString Name = Quoted(File.FileName);
-    const QString Error = Translate("Ошибка") + u": "_s;
     switch (State.Input.Load(File.FileName, &File.Identity)) {
     case TInputFile::TLoadResult::Loaded:
         break;
     case TInputFile::TLoadResult::Busy:
-        Log(FormatText(Translate("Файл %s еще записывается другой программой и будет обработан позже"), {Name}) + u'.');
+        Log(FormatText(Translate("Файл %s еще записывается другой программой и будет обработан позже."), {Name}));
         return 0;
     case TInputFile::TLoadResult::Unreadable:
-        Log(Error + FormatText(Translate("Невозможно загрузить файл %s"), {Name}));
+        Log(Translate("Ошибка: %1").arg(FormatText(Translate("Невозможно загрузить файл %s"), {Name})));
         return 0;
     }
     if (!DecodeInputFile(State.Input.Bytes(), State.Text)) {
-        Log(Error + FormatText(Translate("Невозможно загрузить файл %s"), {Name}));
+        Log(Translate("Ошибка: %1").arg(FormatText(Translate("Невозможно загрузить файл %s"), {Name})));
         return 0;
     }
 
@@ -244,24 +243,22 @@ int TFileSender::SendMessagesFromFile(const TCollectedFile &File, TFileState &St
     case TSendJournal::TOpenResult::Opened:
         break;
     case TSendJournal::TOpenResult::Busy:
-        Log(FormatText(Translate("Файл %s обрабатывается другой копией программы и будет обработан позже"), {Name}) +
-            u'.');
+        Log(FormatText(Translate("Файл %s обрабатывается другой копией программы и будет обработан позже."), {Name}));
         return 0;
     case TSendJournal::TOpenResult::Failed:
         // Without the journal a crash would send the file again from its first line: nothing is sent.
-        Log(Error +
-            FormatText(Translate("Невозможно записать журнал рассылки %s"),
-                       {Quoted(State.Journal.JournalFileName(File.FileName))}) +
-            u": "_s + State.Journal.ErrorText());
+        Log(Translate("Ошибка: %1")
+                .arg(FormatText(Translate("Невозможно записать журнал рассылки %s: %s"),
+                                {Quoted(State.Journal.JournalFileName(File.FileName)), State.Journal.ErrorText()})));
         return 0;
     }
 
     const qsizetype Total = State.Text.Lines.size();
     const qsizetype From = std::min<qsizetype>(State.Journal.HandledLines(), Total);
     if (From == 1)
-        Log(FormatText(Translate("Строка 1 файла %s уже обработана ранее"), {Name}) + u'.');
+        Log(FormatText(Translate("Строка 1 файла %s уже обработана ранее."), {Name}));
     else if (From > 1)
-        Log(FormatText(Translate("Строки 1–%s файла %s уже обработаны ранее"), {QString::number(From), Name}) + u'.');
+        Log(FormatText(Translate("Строки 1–%s файла %s уже обработаны ранее."), {QString::number(From), Name}));
 
     if (FSender.PacketSendingSupported(TSenderType::stSMSGateway) && Total - From >= 1 &&
         FSender.SendMessagesPacketEnabled()) {
@@ -274,7 +271,7 @@ int TFileSender::SendMessagesFromFile(const TCollectedFile &File, TFileState &St
 
 bool TFileSender::SendPacket(TFileState &State, qsizetype From, int &Result)
 {
-    Log(Translate("Формируется пакет сообщений") + u'.');
+    Log(Translate("Формируется пакет сообщений."));
     int SegmentsCount = 0;
     QList<TRejectedLine> Rejected;
     const QList<TPacketLine> Lines = BuildPacketLines(
@@ -297,25 +294,23 @@ bool TFileSender::SendPacket(TFileState &State, qsizetype From, int &Result)
     try {
         if (Packet.Name.isEmpty() || !WritePacketFile(Packet.Name, Lines))
             throw EInOutError(Translate("Невозможно записать файл пакета"));
-        Log(Translate("Передается пакет сообщений") + u'.');
+        Log(Translate("Передается пакет сообщений."));
         FSender.SendRoubleMessagesPacket(Packet.Name, SegmentsCount);
         // The packet is out: the file counts as done whatever the journal manages to record, and whatever
         // happens from here on.
         State.Journal.Record(State.Text.Lines.size());
-        Log(Translate("Пакет сообщений передан успешно") + u'.');
+        Log(Translate("Пакет сообщений передан успешно."));
         // The lines left out of the packet are never sent: each is reported as the one-by-one sending does.
         for (const TRejectedLine &Line : Rejected)
-            Log(Line.Phone + u": "_s + Translate("Сообщение не отправлено") + u". "_s + Translate("Ошибка") + u": "_s +
-                Line.Message);
+            Log(Translate("%1: Сообщение не отправлено. Ошибка: %2").arg(Line.Phone, Line.Message));
         if (!Rejected.isEmpty())
-            Log(FormatText(Translate("Не отправлено сообщений из файла: %s"), {QString::number(Rejected.size())}) +
-                u'.');
+            Log(FormatText(Translate("Не отправлено сообщений из файла: %s."), {QString::number(Rejected.size())}));
     } catch (const ESMSFinalFatalException &Raised) {
-        Log(Translate("Ошибка") + u": "_s + Raised.Message());
+        Log(Translate("Ошибка: %1").arg(Raised.Message()));
         Result = int(From);
         return true;
     } catch (const std::exception &) {
-        Log(Translate("Пакет сообщений не передан") + u". "_s + Translate("Отправляем сообщения по одному") + u"..."_s);
+        Log(Translate("Пакет сообщений не передан. Отправляем сообщения по одному..."));
         return false;
     }
     Result = -1;
@@ -334,7 +329,6 @@ void TFileSender::SendMessage(const QString &Text, const QString &Phone, int &Se
 int TFileSender::SendOneByOne(TFileState &State, qsizetype From)
 {
     const QStringList &Lines = State.Text.Lines;
-    const QString Error = Translate("Ошибка") + u": "_s;
     qsizetype Processed = From;
     qsizetype Recorded = From;
     // Ends the file: lines skipped since the last record are recorded too. The caller either removes the
@@ -352,7 +346,7 @@ int TFileSender::SendOneByOne(TFileState &State, qsizetype From)
             Processed = I + 1;
             continue;
         }
-        Log(Translate("Отправляется сообщение на номер") + u' ' + Line.Phone);
+        Log(Translate("Отправляется сообщение на номер %1").arg(Line.Phone));
         if (FOptions.SendDelay > 0) {
             State.Journal.Sync(); // nothing waits unsynced through a pause
             Wait(FOptions.SendDelay);
@@ -365,14 +359,14 @@ int TFileSender::SendOneByOne(TFileState &State, qsizetype From)
                 SentCount = 0;
                 SendMessage(Line.Text, Line.Phone, SentCount);
             } catch (const ESMSFinalFatalException &Raised) {
-                Log(Error + Raised.Message());
+                Log(Translate("Ошибка: %1").arg(Raised.Message()));
                 return Finish(int(Processed));
             } catch (const ESMSFatalException &Raised) {
                 if (Attempts >= FOptions.SendRetryCount) {
-                    Log(Error + Raised.Message());
+                    Log(Translate("Ошибка: %1").arg(Raised.Message()));
                     return Finish(int(Processed));
                 }
-                Log(Error + Raised.Message() + u"; "_s + Translate("пробуем еще раз"));
+                Log(Translate("Ошибка: %1; пробуем еще раз").arg(Raised.Message()));
                 ++Attempts;
                 State.Journal.Sync();
                 try {
@@ -391,16 +385,16 @@ int TFileSender::SendOneByOne(TFileState &State, qsizetype From)
             break;
         }
         if (!Failed && SentCount > 0)
-            Log(Line.Phone + u": "_s + Translate("Сообщение отправлено успешно") + u'.');
+            Log(Translate("%1: Сообщение отправлено успешно.").arg(Line.Phone));
         else
-            Log(Line.Phone + u": "_s + Translate("Сообщение не отправлено") + u". "_s + Error + ErrorText);
+            Log(Translate("%1: Сообщение не отправлено. Ошибка: %2").arg(Line.Phone, ErrorText));
         Processed = I + 1;
         if (!State.Journal.Record(Processed)) {
             // Going on unrecorded would give up the guarantee against sending twice after a crash.
-            Log(Error +
-                FormatText(Translate("Невозможно записать журнал рассылки %s"),
-                           {Quoted(State.Journal.JournalFileName(State.Input.FileName()))}) +
-                u": "_s + State.Journal.ErrorText());
+            Log(Translate("Ошибка: %1")
+                    .arg(FormatText(
+                        Translate("Невозможно записать журнал рассылки %s: %s"),
+                        {Quoted(State.Journal.JournalFileName(State.Input.FileName())), State.Journal.ErrorText()})));
             return Processed < Lines.size() ? int(Processed) : -1;
         }
         Recorded = Processed;
@@ -430,13 +424,12 @@ void TFileSender::CopyProcessed(const TFileState &State, int Result)
                           Bytes, Target);
     }
     if (!Ok) {
-        Log(Translate("Ошибка") + u": "_s + Message);
+        Log(Translate("Ошибка: %1").arg(Message));
         throw EFileActionError(Message);
     }
-    Log(FormatText(Whole ? Translate("Файл %s скопирован в файл %s")
-                         : Translate("Обработанные строки из файла %s скопированы в файл %s"),
-                   {Quoted(Source), Quoted(Target)}) +
-        u'.');
+    Log(FormatText(Whole ? Translate("Файл %s скопирован в файл %s.")
+                         : Translate("Обработанные строки из файла %s скопированы в файл %s."),
+                   {Quoted(Source), Quoted(Target)}));
 }
 
 void TFileSender::DeleteProcessed(const TFileState &State, int Result)
@@ -458,10 +451,9 @@ void TFileSender::DeleteProcessed(const TFileState &State, int Result)
         const QString Message = FormatText(Whole ? Translate("Невозможно удалить файл %s")
                                                  : Translate("Невозможно удалить обработанные строки из файла %s"),
                                            {Quoted(Source)});
-        Log(Translate("Ошибка") + u": "_s + Message);
+        Log(Translate("Ошибка: %1").arg(Message));
         throw EFileActionError(Message);
     }
-    Log(FormatText(Whole ? Translate("Файл %s удален") : Translate("Обработанные строки из файла %s удалены"),
-                   {Quoted(Source)}) +
-        u'.');
+    Log(FormatText(Whole ? Translate("Файл %s удален.") : Translate("Обработанные строки из файла %s удалены."),
+                   {Quoted(Source)}));
 }

@@ -34,6 +34,6 @@ QString AddToBlackList(TDatabase &Database, const QString &Phone)
     } catch (const EDatabaseError &Error) {
         if (Error.IsUniqueViolation())
             return Translate("Повторный номер телефона в черном списке");
-        return Translate("Ошибка") + u": "_s + Error.Message();
+        return Translate("Ошибка: %1").arg(Error.Message());
     }
 }

@@ -154,7 +154,7 @@ void TContactGroups::SaveColumnLayout()
 QString TContactGroups::ProposeGroupName()
 {
     for (qsizetype K = FTabs.size() + 1;; ++K) {
-        const QString Name = Translate("Группа") + u' ' + QString::number(K);
+        const QString Name = Translate("Группа %1").arg(K);
         if (!GroupNameExists(Name))
             return Name;
     }

@@ -83,7 +83,7 @@ TGridColumns ImportedColumns(const QString &TableName, bool IsBlackList, bool Ha
             if (Header)
                 Name = FileColumn < HeaderFields.size() ? HeaderFields[FileColumn] : QString();
             else
-                Name = Translate("Поле") + u' ' + QString::number(M + 1);
+                Name = Translate("Поле %1").arg(M + 1);
             Add(FieldName(int(M)), Name, 80, false);
         }
     }

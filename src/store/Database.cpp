@@ -265,8 +265,7 @@ bool TDatabase::TryOpen(const QString &FileName, const QString &Password, bool C
     const auto Fail = [&](int FailCode) {
         const QString Message = EngineMessage(Handle);
         sqlite3_close_v2(Handle);
-        throw EDatabaseError(
-            Translate("Не удалось открыть базу данных") + u": "_s + Message + u" ("_s + FileName + u")"_s, FailCode);
+        throw EDatabaseError(Translate("Не удалось открыть базу данных: %1 (%2)").arg(Message, FileName), FailCode);
     };
     if (Code != SQLITE_OK)
         Fail(Code);
@@ -308,13 +307,13 @@ void TDatabase::Open(const QString &FileName, const QString &Password, const TPa
 {
     Close();
     if (!QFileInfo(FileName).isFile())
-        throw EDatabaseError(Translate("Файл базы данных не найден") + u": "_s + FileName, SQLITE_CANTOPEN);
+        throw EDatabaseError(Translate("Файл базы данных не найден: %1").arg(FileName), SQLITE_CANTOPEN);
     QString Current = Password;
     bool First = true;
     while (!TryOpen(FileName, Current, false)) {
         const QString Reason = u"file is encrypted or is not a database ("_s + FileName + u")"_s;
         if (!PasswordCallback)
-            throw EDatabaseError(Translate("Не удалось открыть базу данных") + u": "_s + Reason, SQLITE_NOTADB);
+            throw EDatabaseError(Translate("Не удалось открыть базу данных: %1").arg(Reason), SQLITE_NOTADB);
         const TPasswordAnswer Answer =
             PasswordCallback(First && Current.isEmpty() ? TPasswordReason::Required : TPasswordReason::Wrong);
         First = false;
@@ -323,11 +322,10 @@ void TDatabase::Open(const QString &FileName, const QString &Password, const TPa
             Current = Answer.Password;
             break;
         case TPasswordAnswer::Cancel:
-            throw EDatabaseError(Translate("Открытие базы данных отменено") + u": "_s + Reason, SQLITE_NOTADB);
+            throw EDatabaseError(Translate("Открытие базы данных отменено: %1").arg(Reason), SQLITE_NOTADB);
         case TPasswordAnswer::CreateNew:
             RemoveDatabaseFiles(FileName);
-            throw EDatabaseError(Translate("База данных удалена для создания новой") + u": "_s + FileName,
-                                 SQLITE_NOTADB);
+            throw EDatabaseError(Translate("База данных удалена для создания новой: %1").arg(FileName), SQLITE_NOTADB);
         }
     }
 }
@@ -337,17 +335,17 @@ void TDatabase::Create(const QString &FileName, const QString &Password)
     Close();
     const QFileInfo Info(FileName);
     if (Info.exists())
-        throw EDatabaseError(Translate("Файл базы данных уже существует") + u": "_s + FileName, SQLITE_CANTOPEN);
+        throw EDatabaseError(Translate("Файл базы данных уже существует: %1").arg(FileName), SQLITE_CANTOPEN);
     const bool NewFolder = !Info.absoluteDir().exists();
     if (!QDir().mkpath(Info.absolutePath()))
-        throw EDatabaseError(Translate("Не удалось создать папку") + u": "_s + Info.absolutePath(), SQLITE_CANTOPEN);
+        throw EDatabaseError(Translate("Не удалось создать папку: %1").arg(Info.absolutePath()), SQLITE_CANTOPEN);
     // The contacts are private: a folder made for them and the file itself are their owner's only (the
     // engine gives its log files the database file's permissions).
     if (NewFolder)
         QFile::setPermissions(Info.absolutePath(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!TryOpen(FileName, Password, true))
-        throw EDatabaseError(Translate("Не удалось создать базу данных") + u": "_s + FileName, SQLITE_NOTADB);
+        throw EDatabaseError(Translate("Не удалось создать базу данных: %1").arg(FileName), SQLITE_NOTADB);
     QFile::setPermissions(FileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -530,7 +528,7 @@ void TDatabase::ExportTo(const QString &FileName, const QString &Password)
     // The connection may not create files (an open must never make an empty database of a missing file),
     // and an attached file inherits that; an empty file counts as a new database.
     if (QFile Empty(FileName); !Empty.open(QIODevice::WriteOnly))
-        throw EDatabaseError(Translate("Не удалось создать файл") + u": "_s + FileName, SQLITE_CANTOPEN);
+        throw EDatabaseError(Translate("Не удалось создать файл: %1").arg(FileName), SQLITE_CANTOPEN);
     // A copy holds the same private contacts: readable by its owner only, before anything is in it.
     QFile::setPermissions(FileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     Execute(u"ATTACH DATABASE :File AS pelicast_export KEY :Key"_s, {{u":File"_s, FileName}, {u":Key"_s, Password}});
@@ -546,7 +544,7 @@ void TDatabase::ExportTo(const QString &FileName, const QString &Password)
     }
     Execute(u"DETACH DATABASE pelicast_export"_s);
     if (!SyncPath(FileName, false))
-        throw EDatabaseError(Translate("Не удалось записать файл") + u": "_s + FileName);
+        throw EDatabaseError(Translate("Не удалось записать файл: %1").arg(FileName));
 }
 
 void TDatabase::ChangePassword(const QString &NewPassword)
@@ -568,10 +566,10 @@ void TDatabase::ChangePassword(const QString &NewPassword)
     if (QFile::exists(FileName + u"-wal"_s))
         Restore(DatabaseInUseMessage(), SQLITE_BUSY);
     if (std::rename(QFile::encodeName(NewFile).constData(), QFile::encodeName(FileName).constData()) != 0)
-        Restore(Translate("Не удалось заменить файл базы данных") + u": "_s + FileName, SQLITE_CANTOPEN);
+        Restore(Translate("Не удалось заменить файл базы данных: %1").arg(FileName), SQLITE_CANTOPEN);
     SyncPath(QFileInfo(FileName).absolutePath(), true);
     if (!TryOpen(FileName, NewPassword, false))
-        throw EDatabaseError(Translate("Не удалось открыть базу данных") + u": "_s + FileName, SQLITE_NOTADB);
+        throw EDatabaseError(Translate("Не удалось открыть базу данных: %1").arg(FileName), SQLITE_NOTADB);
 }
 
 QString TDatabase::JournalMode()

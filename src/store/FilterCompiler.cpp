@@ -531,7 +531,7 @@ void LowerFunction(sqlite3_context *Context, int, sqlite3_value **Arguments)
 } // namespace
 
 EFilterError::EFilterError(QString Detail)
-    : Exception(Translate("Ошибка в выражении фильтра") + u'.')
+    : Exception(Translate("Ошибка в выражении фильтра."))
     , FDetail(std::move(Detail))
 {
 }

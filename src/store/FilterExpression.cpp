@@ -245,14 +245,20 @@ QString GetExpression(const TFilterRows &Rows, const QList<TFilterField> &Fields
             continue;
         Parts += RowText(Row, Fields[Row.Field], Words);
     }
-    const QString Joiner =
-        Words ? (Rows.AllConditions ? u" "_s + Translate("И") + u' ' : u" "_s + Translate("ИЛИ") + u' ')
-              : (Rows.AllConditions ? u" AND "_s : u" OR "_s);
-    QString Result = Parts.join(Joiner);
+    QString Result;
+    if (Words) {
+        // Each condition joins the ones before it as one phrase, "A И B", so the conjunction is translated
+        // together with its place between the two.
+        const QString Pair = Rows.AllConditions ? Translate("%1 И %2") : Translate("%1 ИЛИ %2");
+        for (qsizetype I = 0; I < Parts.size(); ++I)
+            Result = I == 0 ? Parts.at(I) : Pair.arg(Result, Parts.at(I));
+    } else {
+        Result = Parts.join(Rows.AllConditions ? u" AND "_s : u" OR "_s);
+    }
     if (Rows.HappyBirthday) {
         if (Words) {
             const QString Birthday = Translate("Поздравить с днем рождения");
-            Result = Result.isEmpty() ? Birthday : Result + u' ' + Translate("И") + u' ' + Birthday;
+            Result = Result.isEmpty() ? Birthday : Translate("%1 И %2").arg(Result, Birthday);
         } else {
             Result =
                 Result.isEmpty() ? BirthdayTodayExpression() : u'(' + Result + u") AND "_s + BirthdayTodayExpression();

@@ -37,7 +37,7 @@ QString TFilterState::StatusText() const
     if (!IsOn())
         return Translate("Все контакты");
     if (!FName.isEmpty())
-        return Translate("Фильтр:") + u' ' + FName;
+        return Translate("Фильтр: %1").arg(FName);
     return FWords;
 }
 

@@ -84,11 +84,10 @@ TGridColumns BuildDefaultColumns(const QString &TableName, const QStringList &Fi
             AddColumn(Columns, u"MName"_s, Translate("Отчество"), 80);
             AddColumn(Columns, u"Notes"_s, Translate("Комментарий"), 80);
             for (int K = 0; HasFieldNamed(FieldNames, u"Rest"_s + QString::number(K)); ++K)
-                AddColumn(Columns, u"Rest"_s + QString::number(K), Translate("Прочее") + u' ' + QString::number(K + 1),
-                          80);
+                AddColumn(Columns, u"Rest"_s + QString::number(K), Translate("Прочее %1").arg(K + 1), 80);
         }
         for (int K = 0; HasFieldNamed(FieldNames, u"Field"_s + QString::number(K)); ++K)
-            AddColumn(Columns, u"Field"_s + QString::number(K), Translate("Поле") + u' ' + QString::number(K + 1), 80);
+            AddColumn(Columns, u"Field"_s + QString::number(K), Translate("Поле %1").arg(K + 1), 80);
     }
     AddStatusColumns(Columns, TableName);
     return Columns;
@@ -165,7 +164,6 @@ bool SaveColumnLayout(const TDatabase &Database, const QString &TableName, const
     const QString FileName = ColumnLayoutFileName(Database, TableName);
     QSaveFile File(FileName);
     if (!File.open(QIODevice::WriteOnly) || File.write(QJsonDocument(Root).toJson()) < 0 || !File.commit())
-        throw EInOutError(Translate("Не удалось сохранить файл") + u" \""_s + FileName + u"\": "_s +
-                          File.errorString());
+        throw EInOutError(Translate("Не удалось сохранить файл \"%1\": %2").arg(FileName, File.errorString()));
     return true;
 }

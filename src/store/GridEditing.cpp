@@ -10,7 +10,7 @@ using namespace Qt::Literals::StringLiterals;
 
 QString DateFormatMessage()
 {
-    return Translate("Неправильный формат даты. Дата должна быть в формате") + u" dd.MM.yyyy"_s;
+    return Translate("Неправильный формат даты. Дата должна быть в формате dd.MM.yyyy");
 }
 
 TDbValue BirthdayFromText(const QString &Text)
@@ -78,8 +78,7 @@ void SetCellText(TTableView &View, const QString &Field, const QString &Text)
         if (!Time.isValid())
             Time = QTime::fromString(Trimmed, u"h:mm"_s);
         if (!Time.isValid())
-            throw EDataEditError(Translate("Неправильный формат времени. Время должно быть в формате") +
-                                 u" hh:mm:ss"_s);
+            throw EDataEditError(Translate("Неправильный формат времени. Время должно быть в формате hh:mm:ss"));
         Value = Time;
         break;
     }
@@ -117,7 +116,7 @@ QString PostErrorMessage(const EDatabaseError &Error)
         return DateFormatMessage();
     if (Error.IsUniqueViolation())
         return Translate("Повторный номер телефона");
-    return Translate("Ошибка") + u": "_s + Error.Message();
+    return Translate("Ошибка: %1").arg(Error.Message());
 }
 
 void InitNewRow(TTableView &View)
@@ -152,7 +151,7 @@ QString ContactCountText(std::optional<qint64> RecordCount, bool Inserting)
         return {};
     const qint64 Count = *RecordCount + (Inserting ? 1 : 0);
     if (Count > 999999)
-        return u" ("_s + Translate("много") + u")"_s;
+        return u" %1"_s.arg(Translate("(много)"));
     return u" ("_s + QString::number(Count) + u")"_s;
 }
 

@@ -41,8 +41,12 @@ QString PhoneRuleDisplayText(const QString &Rule)
 {
     QString Text = Rule;
     Text.remove(u' ');
-    Text.replace(u";"_s, u" "_s + Translate("на") + u" +"_s);
-    return Text;
+    // "8;7" reads "8 на +7": each rule's pair is one phrase.
+    const QStringList Parts = Text.split(u';');
+    QString Result = Parts.first();
+    for (qsizetype I = 1; I < Parts.size(); ++I)
+        Result = Translate("%1 на +%2").arg(Result, Parts.at(I));
+    return Result;
 }
 
 TPhoneRuleParts SplitPhoneRule(const QString &Rule)
@@ -215,7 +219,7 @@ TPhoneCleaningResult RunPhoneCleaning(TTableView &View, const TPhoneCleaningOpti
     View.Refresh();
     const qsizetype Count = View.RecordCount();
     if (Progress)
-        Progress->ShowProgress(Translate("Идет чистка номеров") + u"..."_s, Translate("Чистка номеров"), int(Count));
+        Progress->ShowProgress(Translate("Идет чистка номеров..."), Translate("Чистка номеров"), int(Count));
     TDatabase &Database = View.Database();
     const QString Table = QuoteIdentifier(View.TableName());
     // The view only walks the rows: its identifiers stay as they were read, so every row is visited once
@@ -320,7 +324,7 @@ QString PhoneCleaningMessage(const TPhoneCleaningResult &Result, bool RemoveDupl
     if (!Result.ErrorText.isEmpty()) {
         if (Title)
             *Title = Translate("Ошибка");
-        return Translate("Ошибка") + u": "_s + Result.ErrorText;
+        return Translate("Ошибка: %1").arg(Result.ErrorText);
     }
     if (Result.DuplicatesCount <= 0)
         return QString();

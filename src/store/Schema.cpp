@@ -155,7 +155,7 @@ bool EnsureTables(TDatabase &Database)
     if (!TablesHasRow(Database, u"TableName"_s, StoreTables::Customers)) {
         QString GroupName;
         for (int N = 1;; ++N) {
-            GroupName = Translate("Группа") + u" "_s + QString::number(N);
+            GroupName = Translate("Группа %1").arg(N);
             if (!TablesHasRow(Database, u"GroupName"_s, GroupName))
                 break;
         }

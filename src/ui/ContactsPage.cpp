@@ -511,7 +511,7 @@ void TContactsPage::ExportToCsv()
     const std::optional<QList<int>> Choice = AskColumns(TfrmFieldSelection::ExportTitle());
     if (!Choice)
         return;
-    const QString FileName = AskSaveFileName(Translate("CSV файлы") + u" (*.csv)"_s, u"pelicast.csv"_s);
+    const QString FileName = AskSaveFileName(Translate("CSV файлы (*.csv)"), u"pelicast.csv"_s);
     if (FileName.isEmpty())
         return;
     const TBusyCursor Busy;
@@ -528,7 +528,7 @@ void TContactsPage::ExportToSpreadsheet()
     const std::optional<QList<int>> Choice = AskColumns(TfrmFieldSelection::ExportTitle());
     if (!Choice)
         return;
-    const QString FileName = AskSaveFileName(Translate("Файлы Excel") + u" (*.xlsx)"_s, u"pelicast.xlsx"_s);
+    const QString FileName = AskSaveFileName(Translate("Файлы Excel (*.xlsx)"), u"pelicast.xlsx"_s);
     if (FileName.isEmpty())
         return;
     bool Written = false;

@@ -45,7 +45,7 @@ TfrmMain::TfrmMain(TAppSession &Session, TWindowInteraction &Interaction, TWindo
     // The window's own set-up: title, step menu with the two steps that never show hidden, pages.
     QString Title = TAboutInfo::ProgramTitle();
     if (FOptions.Sandbox)
-        Title += Translate(" — песочница");
+        Title = Translate("%1 — песочница").arg(Title);
     setWindowTitle(Title);
 
     auto *Central = new QWidget(this);

@@ -26,8 +26,8 @@ void ShowUnexpectedError(const std::exception_ptr &Error, QWidget *Parent)
         Message = QStringLiteral("?");
     }
     TMessageBoxes::Show(Parent,
-                        Translate("Непредвиденная ошибка") + QStringLiteral(": \r\n") + Message +
-                            QStringLiteral("\r\n") +
-                            Translate("Пожалуйста, сообщите нам, как вы получили эту ошибку. Спасибо!"),
+                        Translate("Непредвиденная ошибка: \r\n%1\r\n"
+                                  "Пожалуйста, сообщите нам, как вы получили эту ошибку. Спасибо!")
+                            .arg(Message),
                         Title, TMsgButtons::Ok, TMsgIcon::Error);
 }

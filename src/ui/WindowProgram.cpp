@@ -57,8 +57,8 @@ int RunWindowProgram(int &argc, char **argv)
     TOperatorEnvironment Operator;
     QString OperatorError;
     if (!Operator.Open(QString(), &OperatorError)) {
-        TMessageBoxes::Show(nullptr, Translate("Ошибка") + u": "_s + OperatorError, Translate("Ошибка"),
-                            TMsgButtons::Ok, TMsgIcon::Error);
+        TMessageBoxes::Show(nullptr, Translate("Ошибка: %1").arg(OperatorError), Translate("Ошибка"), TMsgButtons::Ok,
+                            TMsgIcon::Error);
         return 1;
     }
 
