@@ -1,0 +1,183 @@
+// Every translated text is a whole sentence: a translator sees "Отправлено сообщений: %1." and can move the
+// number, but cannot rebuild a sentence the code glues from "Отправлено" + n + "." or from two translated
+// halves. These tests read the sources and fail at each Translate("...") that is joined with "+" to
+// anything but a line break (texts on lines of their own are paragraphs, each translated whole).
+
+#include "tests/core/QtPrinters.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Texts joined on purpose, by file and translated text.
+struct TDeliberateJoin
+{
+    const char *File;
+    const char *Text;
+};
+
+const TDeliberateJoin DeliberateJoins[] = {
+    // The link's markup around a whole caption: the caption is the whole text a translator sees.
+    {"src/ui/MessagePage.cpp", "Добавить адрес отправителя"},
+};
+
+// Index just past the bracket that closes the one at Open, skipping string and character literals.
+qsizetype SkipBrackets(const QString &Code, qsizetype Open)
+{
+    int Depth = 0;
+    for (qsizetype I = Open; I < Code.size(); ++I) {
+        const QChar C = Code[I];
+        if (C == u'"' || C == u'\'') {
+            for (++I; I < Code.size() && Code[I] != C; ++I)
+                if (Code[I] == u'\\')
+                    ++I;
+        } else if (C == u'(' || C == u'{') {
+            ++Depth;
+        } else if ((C == u')' || C == u'}') && --Depth == 0) {
+            return I + 1;
+        }
+    }
+    return Code.size();
+}
+
+qsizetype SkipSpaceForward(const QString &Code, qsizetype At)
+{
+    while (At < Code.size() && Code[At].isSpace())
+        ++At;
+    return At;
+}
+
+qsizetype SkipSpaceBack(const QString &Code, qsizetype At)
+{
+    while (At > 0 && Code[At - 1].isSpace())
+        --At;
+    return At;
+}
+
+// u"\r\n"_s, "\n", u'\n', QStringLiteral("\r\n\r\n"): a line break and nothing else.
+const QString LineBreak = uR"~((?:u?"(?:\\r|\\n)+"(?:_s)?|u?'\\[rn]'|QStringLiteral\("(?:\\r|\\n)+"\)))~"_s;
+
+struct TGluedText
+{
+    int Line = 0;
+    QString Text;
+};
+
+// The translated texts of Code that are joined with "+" to something other than a line break.
+QList<TGluedText> FindGluedTexts(const QString &Code)
+{
+    static const QRegularExpression Call(uR"~(\bTranslate\(\s*((?:u?"(?:[^"\\\n]|\\.)*"\s*)+)\))~"_s);
+    static const QRegularExpression Literal(uR"~(u?"((?:[^"\\\n]|\\.)*)")~"_s);
+    static const QRegularExpression BreakAhead(u"\\A"_s + LineBreak);
+    static const QRegularExpression BreakBehind(LineBreak + u"\\z"_s);
+    static const QRegularExpression FormatTextBehind(uR"~(\bFormatText\(\z)~"_s);
+    static const QRegularExpression MemberCallAhead(uR"~(\A\.\s*\w+\s*\()~"_s);
+    QList<TGluedText> Found;
+    for (auto Match = Call.globalMatch(Code); Match.hasNext();) {
+        const QRegularExpressionMatch M = Match.next();
+        qsizetype Start = M.capturedStart();
+        qsizetype End = M.capturedEnd();
+        // FormatText(Translate("... %s ..."), {...}) is one text.
+        const QRegularExpressionMatch Format = FormatTextBehind.match(Code.left(SkipSpaceBack(Code, Start)));
+        if (Format.hasMatch()) {
+            Start = Format.capturedStart();
+            End = SkipBrackets(Code, Code.indexOf(u'(', Start));
+        }
+        // ... and so is Translate("...").arg(...).toHtmlEscaped().
+        for (;;) {
+            const qsizetype Next = SkipSpaceForward(Code, End);
+            const QRegularExpressionMatch Member = MemberCallAhead.match(Code.mid(Next, 80));
+            if (!Member.hasMatch())
+                break;
+            End = SkipBrackets(Code, Next + Member.capturedLength() - 1);
+        }
+
+        bool Glued = false;
+        const qsizetype After = SkipSpaceForward(Code, End);
+        if (Code.mid(After, 1) == u"+"_s && Code.mid(After, 2) != u"++"_s && Code.mid(After, 2) != u"+="_s)
+            Glued = !BreakAhead.match(Code.mid(SkipSpaceForward(Code, After + 1), 40)).hasMatch();
+        const qsizetype Left = SkipSpaceBack(Code, Start);
+        if (Left > 1 && Code.mid(Left - 2, 2) == u"+="_s)
+            Glued = true;
+        else if (Left > 0 && Code[Left - 1] == u'+' && (Left < 2 || Code[Left - 2] != u'+'))
+            Glued = Glued || !BreakBehind.match(Code.left(SkipSpaceBack(Code, Left - 1)).right(40)).hasMatch();
+        if (!Glued)
+            continue;
+
+        QString Text;
+        for (auto Part = Literal.globalMatch(M.captured(1)); Part.hasNext();)
+            Text += Part.next().captured(1);
+        Found.append({int(Code.left(M.capturedStart()).count(u'\n')) + 1, Text});
+    }
+    return Found;
+}
+
+bool IsDeliberate(const QString &File, const QString &Text)
+{
+    for (const TDeliberateJoin &Join : DeliberateJoins)
+        if (File == QString::fromUtf8(Join.File) && Text == QString::fromUtf8(Join.Text))
+            return true;
+    return false;
+}
+
+TEST(WholeSentencesTest, TellsGluedTextsFromWholeOnes)
+{
+    struct TCase
+    {
+        const char *Code;
+        bool Glued;
+    };
+    const TCase Cases[] = {
+        {R"~(Log(Translate("Пакет сообщений не передан") + u". "_s + Translate("Отправляем по одному"));)~", true},
+        {R"~(Log(Translate("Сканер запущен") + u"."_s);)~", true},
+        {R"~(return Translate("Ошибка") + u": "_s + Message;)~", true},
+        {R"~(Log(Line.Phone + u": "_s + Translate("Сообщение отправлено успешно."));)~", true},
+        {R"~(Title += Translate(" — песочница");)~", true},
+        {R"~(Log(FormatText(Translate("Рассылка по файлу %s выполнена"), {Name}) + u'.');)~", true},
+        {R"~(Label = Translate("Группа %1").arg(N) +
+                     u" ("_s + Count + u")"_s;)~",
+         true},
+        {R"~(Log(Translate("Пакет сообщений не передан. Отправляем сообщения по одному..."));)~", false},
+        {R"~(return Translate("Ошибка: %1").arg(Message);)~", false},
+        {R"~(Log(FormatText(Translate("Рассылка по файлу %s выполнена."), {Name}));)~", false},
+        {R"~(Text += u"\r\n\r\n"_s + Translate("Не все данные были импортированы.");)~", false},
+        {R"~(return Translate("Проверьте, все ли в порядке.") + u"\n"_s +
+                Translate("Если все правильно, нажмите кнопку \"Разослать\".");)~",
+         false},
+        {R"~(Show(ErrorText(Message) + QStringLiteral("\r\n") + Translate("Рассылка приостановлена."));)~", false},
+        {R"~(Items = QStringList{Translate("(Нет)")} + ColumnItems(Header);)~", false},
+    };
+    for (const TCase &Case : Cases)
+        EXPECT_EQ(!FindGluedTexts(QString::fromUtf8(Case.Code)).isEmpty(), Case.Glued) << Case.Code;
+}
+
+TEST(WholeSentencesTest, SourcesTranslateWholeSentences)
+{
+    const QString Root = QStringLiteral(PELICAST_SOURCE_DIR);
+    QStringList Glued;
+    int Files = 0;
+    QDirIterator Walk(Root + u"/src"_s, {u"*.cpp"_s, u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (Walk.hasNext()) {
+        QFile File(Walk.next());
+        ASSERT_TRUE(File.open(QIODevice::ReadOnly)) << File.fileName().toStdString();
+        ++Files;
+        const QString Path = File.fileName().mid(Root.size() + 1);
+        for (const TGluedText &Found : FindGluedTexts(QString::fromUtf8(File.readAll())))
+            if (!IsDeliberate(Path, Found.Text))
+                Glued.append(Path + u':' + QString::number(Found.Line) + u": "_s + Found.Text);
+    }
+    ASSERT_GT(Files, 50);
+    EXPECT_TRUE(Glued.isEmpty()) << Glued.size()
+                                 << " translated text(s) joined with other text; make each sentence one text with "
+                                    "%1, %2 for what goes in:\n  "
+                                 << Glued.join(u"\n  "_s).toStdString();
+}
+
+} // namespace
