@@ -351,9 +351,16 @@ void TfrmMain::closeEvent(QCloseEvent *Event)
 
 bool TfrmMain::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() == QEvent::KeyPress && QApplication::activeWindow() == this &&
-        HandleAltKey(static_cast<QKeyEvent *>(Event)))
-        return true;
+    if (Event->type() == QEvent::KeyPress && QApplication::activeWindow() == this) {
+        auto *Key = static_cast<QKeyEvent *>(Event);
+        if (HandleAltKey(Key))
+            return true;
+        // F1 does what the help step does (nothing while the automation runs).
+        if (Key->key() == Qt::Key_F1 && Key->modifiers() == Qt::NoModifier) {
+            Act(FNavigator.ClickPicture(TStepNavigator::HelpPage));
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(Watched, Event);
 }
 

@@ -195,6 +195,23 @@ TEST_F(MainWindowTest, NothingReactsWhileTheAutomationRuns)
     EXPECT_EQ(Window->HelpWindow(), nullptr);
 }
 
+TEST_F(MainWindowTest, F1OpensTheHelpFromAnyPageButNotWhileTheAutomationRuns)
+{
+    OpenWindowAfterFirstStart();
+    ClickStep(TStepNavigator::MessagePage);
+    Window->Navigator().SetSwitchTabsEnabled(false);
+    QTest::keyClick(Window->StepMenu(), Qt::Key_F1);
+    EXPECT_EQ(Window->HelpWindow(), nullptr);
+
+    Window->Navigator().SetSwitchTabsEnabled(true);
+    QTest::keyClick(Window->StepMenu(), Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_EQ(Window->HelpWindow(), nullptr);
+    QTest::keyClick(Window->StepMenu(), Qt::Key_F1);
+    ASSERT_NE(Window->HelpWindow(), nullptr);
+    EXPECT_TRUE(Window->HelpWindow()->isVisible());
+    EXPECT_EQ(Page(), TStepNavigator::MessagePage);
+}
+
 TEST_F(MainWindowTest, StatusPanelsFollowThePageAndTheWidth)
 {
     OpenWindowAfterFirstStart();
