@@ -100,8 +100,8 @@
     </message>
     <message>
         <location filename="../src/app/AppState.cpp" line="58"/>
-        <source>Логин:</source>
-        <translation>Login:</translation>
+        <source>Логин: %1</source>
+        <translation>Login: %1</translation>
     </message>
     <message>
         <location filename="../src/app/AppState.cpp" line="63"/>
@@ -193,11 +193,6 @@ Do you want to open the download page for the new version of the program?</trans
 Top up your balance and run the mailing.</translation>
     </message>
     <message>
-        <location filename="../src/app/CommandLineAutomation.cpp" line="422"/>
-        <source>Ошибка</source>
-        <translation>Error</translation>
-    </message>
-    <message>
         <location filename="../src/app/ContactsActions.cpp" line="53"/>
         <source>Название группы:</source>
         <translation>Group name:</translation>
@@ -236,6 +231,11 @@ Top up your balance and run the mailing.</translation>
         <location filename="../src/app/ContactsActions.cpp" line="128"/>
         <source>Повторный номер телефона в черном списке</source>
         <translation>Duplicate phone number in the black list</translation>
+    </message>
+    <message>
+        <location filename="../src/app/ContactsActions.cpp" line="130"/>
+        <source>Ошибка</source>
+        <translation>Error</translation>
     </message>
     <message>
         <location filename="../src/app/ContactsActions.cpp" line="205"/>
@@ -657,8 +657,8 @@ Longer messages are split into several parts, and each part is charged as a sepa
     </message>
     <message>
         <location filename="../src/compose/MessagePreview.cpp" line="21"/>
-        <source>Номер в черном списке; СМС отправляться не будет</source>
-        <translation>Number is in the black list; no SMS will be sent</translation>
+        <source>%1: Номер в черном списке; СМС отправляться не будет</source>
+        <translation>%1: Number is in the black list; no SMS will be sent</translation>
     </message>
     <message>
         <location filename="../src/compose/MessagePreview.cpp" line="34"/>
@@ -827,6 +827,16 @@ No user with this e-mail address was found.</translation>
         <location filename="../src/gateways/CustApi.cpp" line="119"/>
         <source>Невозможно подключиться к серверу</source>
         <translation>Cannot connect to the server</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/HttpTransport.cpp" line="119"/>
+        <source>Не удалось создать HTTP-соединение</source>
+        <translation>Could not create an HTTP connection</translation>
+    </message>
+    <message>
+        <location filename="../src/gateways/HttpTransport.cpp" line="214"/>
+        <source>Передача остановлена</source>
+        <translation>Transfer stopped</translation>
     </message>
     <message>
         <location filename="../src/gateways/PacketSmsGateway.cpp" line="19"/>
@@ -1017,7 +1027,32 @@ A sender address may have up to 11 Latin characters or up to 15 digits.</transla
         <translation>No suitable device found</translation>
     </message>
     <message>
-        <location filename="../src/modem/ModemConnection.cpp" line="378"/>
+        <location filename="../src/modem/ModemConnection.cpp" line="88"/>
+        <source>Невозможно подключиться к устройству (%s)</source>
+        <translation>Cannot connect to the device (%s)</translation>
+    </message>
+    <message>
+        <location filename="../src/modem/ModemConnection.cpp" line="110"/>
+        <source>Не удалось записать в порт %1: %2</source>
+        <translation>Could not write to port %1: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/modem/ModemConnection.cpp" line="227"/>
+        <source>Невозможно подключиться к устройству (%1): %2</source>
+        <translation>Cannot connect to the device (%1): %2</translation>
+    </message>
+    <message>
+        <location filename="../src/modem/ModemConnection.cpp" line="243"/>
+        <source>Устройство (%s) не отвечает</source>
+        <translation>The device (%s) does not answer</translation>
+    </message>
+    <message>
+        <location filename="../src/modem/ModemConnection.cpp" line="246"/>
+        <source>Устройство (%s) не поддерживает СМС</source>
+        <translation>The device (%s) does not support SMS</translation>
+    </message>
+    <message>
+        <location filename="../src/modem/ModemConnection.cpp" line="379"/>
         <source>Не найдено ни одного подходящего COM-порта%1</source>
         <translation>No suitable COM port found%1</translation>
     </message>
@@ -1312,6 +1347,11 @@ The phone number must be in the form &quot;+79001234567&quot;.</translation>
         <location filename="../src/store/ContactExport.cpp" line="52"/>
         <source>Нет</source>
         <translation>No</translation>
+    </message>
+    <message>
+        <location filename="../src/store/ContactExport.cpp" line="250"/>
+        <source>Ошибка при записи в файл. %1</source>
+        <translation>Error writing to file. %1</translation>
     </message>
     <message>
         <location filename="../src/store/ContactExport.cpp" line="344"/>
@@ -2429,62 +2469,62 @@ Do you really want to create a new database?</translation>
         <translation>%1 — sandbox</translation>
     </message>
     <message>
-        <location filename="../src/ui/MessagePage.cpp" line="62"/>
+        <location filename="../src/ui/MessagePage.cpp" line="98"/>
         <source>Текст сообщения</source>
         <translation>Message text</translation>
     </message>
     <message>
-        <location filename="../src/ui/MessagePage.cpp" line="103"/>
+        <location filename="../src/ui/MessagePage.cpp" line="139"/>
         <source>Шаблоны</source>
         <translation>Templates</translation>
     </message>
     <message>
-        <location filename="../src/ui/MessagePage.cpp" line="112"/>
+        <location filename="../src/ui/MessagePage.cpp" line="148"/>
         <source>Вставить поле</source>
         <translation>Insert field</translation>
     </message>
     <message>
-        <location filename="../src/ui/MessagePage.cpp" line="113"/>
+        <location filename="../src/ui/MessagePage.cpp" line="149"/>
         <source>Вставить в текст выражение для колонки контакта</source>
         <translation>Insert the expression of a contact column into the text</translation>
     </message>
     <message>
-        <location filename="../src/ui/MessagePage.cpp" line="145"/>
+        <location filename="../src/ui/MessagePage.cpp" line="182"/>
         <source>Пример сообщения</source>
         <translation>Example message</translation>
     </message>
     <message>
-        <location filename="../src/ui/MessagePage.cpp" line="150"/>
+        <location filename="../src/ui/MessagePage.cpp" line="187"/>
         <source>Отправить тестовое СМС</source>
         <translation>Send a test SMS</translation>
     </message>
     <message>
-        <location filename="../src/ui/MessagePage.cpp" line="151"/>
+        <location filename="../src/ui/MessagePage.cpp" line="188"/>
         <source>Отправить одно СМС на любой номер; в группе ничего не меняется</source>
         <translation>Send one SMS to any number; nothing in the group changes</translation>
     </message>
     <message>
-        <location filename="../src/ui/MessagePage.cpp" line="164"/>
+        <location filename="../src/ui/MessagePage.cpp" line="201"/>
         <source>От кого:</source>
         <translation>From:</translation>
     </message>
     <message>
-        <location filename="../src/ui/MessagePage.cpp" line="167"/>
+        <location filename="../src/ui/MessagePage.cpp" line="204"/>
         <source>Адрес отправителя</source>
         <translation>Sender address</translation>
     </message>
     <message>
-        <location filename="../src/ui/MessagePage.cpp" line="168"/>
+        <location filename="../src/ui/MessagePage.cpp" line="205"/>
         <source>Адрес отправителя, который увидят получатели</source>
         <translation>The sender address recipients will see</translation>
     </message>
     <message>
-        <location filename="../src/ui/MessagePage.cpp" line="175"/>
+        <location filename="../src/ui/MessagePage.cpp" line="212"/>
         <source>Добавить адрес отправителя</source>
         <translation>Add sender address</translation>
     </message>
     <message>
-        <location filename="../src/ui/MessagePage.cpp" line="322"/>
+        <location filename="../src/ui/MessagePage.cpp" line="359"/>
         <source>Алфавит: %s</source>
         <translation>Alphabet: %s</translation>
     </message>
@@ -2552,6 +2592,11 @@ Do you really want to create a new database?</translation>
         <location filename="../src/ui/ProxySettingsDialog.cpp" line="27"/>
         <source>Прокси-сервер:</source>
         <translation>Proxy server:</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/ProxySettingsDialog.cpp" line="30"/>
+        <source>Логин:</source>
+        <translation>Login:</translation>
     </message>
     <message>
         <location filename="../src/ui/ProxySettingsDialog.cpp" line="122"/>

@@ -77,7 +77,7 @@ int main(int argc, char **argv)
         Out << "Delivered: " << (Delivered ? "yes" : "not yet") << Qt::endl;
         Sender.Finalize();
     } catch (const ESMSException &Error) {
-        Err << "Ошибка: " << Error.Message() << Qt::endl;
+        Err << "Error: " << Error.Message() << Qt::endl;
         return 1;
     }
     return 0;

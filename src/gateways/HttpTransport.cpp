@@ -1,5 +1,6 @@
 #include "gateways/HttpTransport.h"
 
+#include "core/Platform.h"
 #include "core/SecretMasking.h"
 
 #include <QFile>
@@ -115,7 +116,7 @@ void *THttpTransport::Handle()
     if (FCurl == nullptr) {
         FCurl = curl_easy_init();
         if (FCurl == nullptr)
-            throw EHttpError(u"Не удалось создать HTTP-соединение"_s);
+            throw EHttpError(Translate("Не удалось создать HTTP-соединение"));
         // The handle keeps these for every request it makes; a changed proxy makes a new handle.
         ApplyCommonOptions(FCurl);
     }
@@ -210,7 +211,7 @@ THttpResponse THttpTransport::Perform(void *Handle, const THttpReceiveEvent &OnR
     curl_easy_setopt(Curl, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(Curl, CURLOPT_HEADERDATA, nullptr);
     if (Target.Stopped)
-        throw EHttpAborted(u"Передача остановлена"_s);
+        throw EHttpAborted(Translate("Передача остановлена"));
     if (Code != CURLE_OK) {
         const QString Detail =
             ErrorBuffer[0] != 0 ? QString::fromUtf8(ErrorBuffer) : QString::fromUtf8(curl_easy_strerror(Code));

@@ -85,7 +85,7 @@ void TModemConnection::CheckPortOpen() const
     if (FPortName.isEmpty())
         throw ESMSFinalFatalException(Translate("Подходящее устройство не найдено"));
     if (!IsPortOpen())
-        throw ESMSFinalFatalException(PortText("Невозможно подключиться к устройству (%s)"));
+        throw ESMSFinalFatalException(PortText(TranslateLater("Невозможно подключиться к устройству (%s)")));
 }
 
 void TModemConnection::DropPort()
@@ -107,7 +107,7 @@ void TModemConnection::SendCommand(const QString &Command)
     while (Written && FPort->bytesToWrite() > 0)
         Written = FPort->waitForBytesWritten(std::max(FTiming.CommandTimeoutMs, 1000));
     if (!Written)
-        throw EInOutError(PortText("Не удалось записать в порт %s") + u": "_s + FPort->errorString());
+        throw EInOutError(Translate("Не удалось записать в порт %1: %2").arg(FPortName, FPort->errorString()));
 }
 
 void TModemConnection::WaitForData(int Milliseconds)
@@ -223,7 +223,8 @@ void TModemConnection::OpenPort()
     if (!FPort->open(QIODevice::ReadWrite)) {
         const QString Reason = FPort->errorString();
         FPort.reset();
-        throw ESMSFinalFatalException(PortText("Невозможно подключиться к устройству (%s)") + u": "_s + Reason);
+        throw ESMSFinalFatalException(
+            Translate("Невозможно подключиться к устройству (%1): %2").arg(FPortName, Reason));
     }
     // Raise DTR and RTS as modems expect. A pseudo-terminal has no modem lines and refuses; it works all
     // the same. Under hardware flow control RTS belongs to the port.
@@ -239,10 +240,10 @@ void TModemConnection::OpenPort()
         QString Response;
         FGSMModem.WriteCommandAndGetResponse(u"AT"_s, Response, FTiming.CommandTimeoutMs, true);
         if (!ContainsOk(Response))
-            throw ESMSFinalFatalException(PortText("Устройство (%s) не отвечает"));
+            throw ESMSFinalFatalException(PortText(TranslateLater("Устройство (%s) не отвечает")));
         FGSMModem.WriteCommandAndGetResponse(u"AT+CMGF=0"_s, Response, FTiming.CommandTimeoutMs, true);
         if (!ContainsOk(Response))
-            throw ESMSFinalFatalException(PortText("Устройство (%s) не поддерживает СМС"));
+            throw ESMSFinalFatalException(PortText(TranslateLater("Устройство (%s) не поддерживает СМС")));
     } catch (const ESMSException &) {
         DropPort();
         throw;
