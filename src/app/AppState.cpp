@@ -53,9 +53,9 @@ void TSenderAddressBox::Select(qsizetype Index)
     Text = ItemIndex >= 0 ? Items[ItemIndex] : QString();
 }
 
-QString TLoginPanel::LoginCaption()
+QString TLoginPanel::LoginText(const QString &UserName)
 {
-    return Translate("Логин:");
+    return Translate("Логин: %1").arg(UserName);
 }
 
 QString TLoginPanel::LogOutCaption()

@@ -38,11 +38,11 @@ struct TLoginPanel
     bool LoggedIn = false;
     QString UserName;
 
-    static QString LoginCaption();    // "Логин:"
-    static QString LogOutCaption();   // "Выйти"
-    static QString LogInCaption();    // "Войти"
-    static QString Separator();       // " | "
-    static QString RegisterCaption(); // "Зарегистрироваться"
+    static QString LoginText(const QString &UserName); // "Логин: name"
+    static QString LogOutCaption();                    // "Выйти"
+    static QString LogInCaption();                     // "Войти"
+    static QString Separator();                        // " | "
+    static QString RegisterCaption();                  // "Зарегистрироваться"
 };
 
 // The balance panel as UpdateBalanceDisplay left it.

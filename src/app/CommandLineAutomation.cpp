@@ -419,7 +419,7 @@ int RunAutomationProgram(int &argc, char **argv)
         return 0;
     } catch (const Exception &Error) {
         // A log that cannot be created or an unusable operator: nothing has been sent.
-        Err << Translate("Ошибка") << ": " << Error.Message() << Qt::endl;
+        Err << ErrorLine(Error.Message()) << Qt::endl;
     } catch (const std::exception &Error) {
         Err << "Exception: " << Error.what() << Qt::endl;
     }

@@ -16,9 +16,9 @@ TMessagePreview::TMessagePreview(TMessageComposer &Composer, TBlackListSet &Blac
 {
 }
 
-QString TMessagePreview::BlackListedText()
+QString TMessagePreview::BlackListedLine(const QString &Phone)
 {
-    return Translate("Номер в черном списке; СМС отправляться не будет");
+    return Translate("%1: Номер в черном списке; СМС отправляться не будет").arg(Phone);
 }
 
 TPreviewPage TMessagePreview::ShowPreviewPage()
@@ -47,7 +47,7 @@ TPreviewPage TMessagePreview::ShowPreviewPage()
     for (int I = 0; I < PageSize && !View.Eof(); ++I) {
         const QString Phone = NormalizePhone(View.Value(u"Phone"_s).ToString(), CountryCode);
         if (FBlackList.IsBlackListed(Phone)) {
-            Page.Lines.append(Phone + u": "_s + BlackListedText());
+            Page.Lines.append(BlackListedLine(Phone));
             Page.Parts.append(0);
         } else {
             const QString Message = Expander.Message();

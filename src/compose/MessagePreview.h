@@ -22,7 +22,7 @@ struct TPreviewPage
 
 // The preview of a mailing: the full text of every message of the current group (rows passing the
 // contact filter), 50 to a page, built by the composer from its template. Black-listed numbers are listed
-// with BlackListedText() instead of their message. The page is rebuilt on every call, so it always
+// with BlackListedLine() instead of their message. The page is rebuilt on every call, so it always
 // reflects the current template, filter and black list.
 class TMessagePreview
 {
@@ -45,7 +45,7 @@ public:
     TPreviewPage btnSMSPreviewLastClick();
 
     // "Номер в черном списке; СМС отправляться не будет".
-    static QString BlackListedText();
+    static QString BlackListedLine(const QString &Phone);
 
 private:
     TMessageComposer &FComposer;

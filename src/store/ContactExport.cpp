@@ -247,7 +247,7 @@ struct TWorkbookDeleter
 
 [[noreturn]] void SpreadsheetFail(lxw_error Error)
 {
-    throw EInOutError(ExportWriteErrorMessage() + u" "_s + QString::fromUtf8(lxw_strerror(Error)));
+    throw EInOutError(Translate("Ошибка при записи в файл. %1").arg(QString::fromUtf8(lxw_strerror(Error))));
 }
 
 void Check(lxw_error Error)

@@ -98,7 +98,7 @@ void TLoginPanelView::Refresh()
 
 void TLoginPanelView::ElideUserName()
 {
-    const QString Full = TLoginPanel::LoginCaption() + u" "_s + FUserName;
+    const QString Full = TLoginPanel::LoginText(FUserName);
     lblUserName->setText(lblUserName->fontMetrics().elidedText(Full, Qt::ElideRight, lblUserName->width()));
     lblUserName->setToolTip(Full);
 }
