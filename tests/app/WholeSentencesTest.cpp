@@ -103,6 +103,11 @@ QList<TGluedText> FindGluedTexts(const QString &Code)
         const qsizetype After = SkipSpaceForward(Code, End);
         if (Code.mid(After, 1) == u"+"_s && Code.mid(After, 2) != u"++"_s && Code.mid(After, 2) != u"+="_s)
             Glued = !BreakAhead.match(Code.mid(SkipSpaceForward(Code, After + 1), 40)).hasMatch();
+        // Stream << Translate("...") << ": " << Message: the same join, written to a stream.
+        if (Code.mid(After, 2) == u"<<"_s) {
+            const QString Next = Code.mid(SkipSpaceForward(Code, After + 2), 40);
+            Glued = !Next.startsWith(u"Qt::endl"_s) && !BreakAhead.match(Next).hasMatch();
+        }
         const qsizetype Left = SkipSpaceBack(Code, Start);
         if (Left > 1 && Code.mid(Left - 2, 2) == u"+="_s)
             Glued = true;
@@ -140,6 +145,7 @@ TEST(WholeSentencesTest, TellsGluedTextsFromWholeOnes)
         {R"~(return Translate("Ошибка") + u": "_s + Message;)~", true},
         {R"~(Log(Line.Phone + u": "_s + Translate("Сообщение отправлено успешно."));)~", true},
         {R"~(Title += Translate(" — песочница");)~", true},
+        {R"~(Err << Translate("Ошибка") << ": " << Error.Message() << Qt::endl;)~", true},
         {R"~(Log(FormatText(Translate("Рассылка по файлу %s выполнена"), {Name}) + u'.');)~", true},
         {R"~(Label = Translate("Группа %1").arg(N) +
                      u" ("_s + Count + u")"_s;)~",
@@ -153,6 +159,7 @@ TEST(WholeSentencesTest, TellsGluedTextsFromWholeOnes)
          false},
         {R"~(Show(ErrorText(Message) + QStringLiteral("\r\n") + Translate("Рассылка приостановлена."));)~", false},
         {R"~(Items = QStringList{Translate("(Нет)")} + ColumnItems(Header);)~", false},
+        {R"~(QTextStream(stderr) << Translate("Окно программы не может открыться.") << Qt::endl;)~", false},
     };
     for (const TCase &Case : Cases)
         EXPECT_EQ(!FindGluedTexts(QString::fromUtf8(Case.Code)).isEmpty(), Case.Glued) << Case.Code;
