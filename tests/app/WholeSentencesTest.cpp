@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,44 @@ TEST(WholeSentencesTest, SourcesTranslateWholeSentences)
                                  << " translated text(s) joined with other text; make each sentence one text with "
                                     "%1, %2 for what goes in:\n  "
                                  << Glued.join(u"\n  "_s).toStdString();
+}
+
+// The sorted placeholders of a text: %1, %2 ... and the engine's %s.
+QStringList Placeholders(const QString &Text)
+{
+    static const QRegularExpression Placeholder(u"%(?:\\d+|s)"_s);
+    QStringList Found;
+    for (auto Match = Placeholder.globalMatch(Text); Match.hasNext();)
+        Found.append(Match.next().captured());
+    Found.sort();
+    return Found;
+}
+
+TEST(WholeSentencesTest, EnglishSentencesKeepTheirPlaceholders)
+{
+    QFile File(QStringLiteral(PELICAST_SOURCE_DIR) + u"/translations/pelicast_en.ts"_s);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly)) << File.fileName().toStdString();
+    QXmlStreamReader Xml(&File);
+    QString Source;
+    QStringList Different;
+    int Texts = 0;
+    while (!Xml.atEnd()) {
+        Xml.readNext();
+        if (!Xml.isStartElement())
+            continue;
+        if (Xml.name() == u"source"_s) {
+            Source = Xml.readElementText();
+        } else if (Xml.name() == u"translation"_s) {
+            const QString Translation = Xml.readElementText();
+            ++Texts;
+            if (!Translation.isEmpty() && Placeholders(Source) != Placeholders(Translation))
+                Different.append(Source + u" -> "_s + Translation);
+        }
+    }
+    ASSERT_FALSE(Xml.hasError()) << Xml.errorString().toStdString();
+    ASSERT_GT(Texts, 100);
+    EXPECT_TRUE(Different.isEmpty()) << "translations that lose or add a placeholder:\n  "
+                                     << Different.join(u"\n  "_s).toStdString();
 }
 
 } // namespace
