@@ -26,6 +26,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,6 +42,44 @@ QString MenuCaption(const QString &Text)
 {
     QString Caption = Text;
     return Caption.replace(u'&', u"&&"_s);
+}
+
+// Shows Text in a read-only box as setPlainText does (the view at its start), but replaces only the part
+// that differs from what the box holds: a long example changed in one place after a keystroke is laid out
+// once instead of being built anew.
+void ShowPlainText(QPlainTextEdit &Box, const QString &Text)
+{
+    QTextDocument &Document = *Box.document();
+    const QString Shown = Document.toRawText(); // paragraphs end in U+2029, where Text has line feeds
+    // A carriage return may become a paragraph end of its own or go with a line feed: left to setPlainText.
+    if (Text.contains(u'\r') || Shown.contains(u'\r')) {
+        Box.setPlainText(Text);
+        return;
+    }
+    const auto Same = [](QChar InBox, QChar InText) {
+        return InBox == InText || (InBox == QChar::ParagraphSeparator && InText == u'\n');
+    };
+    const qsizetype Common = std::min(Shown.size(), Text.size());
+    qsizetype Prefix = 0;
+    while (Prefix < Common && Same(Shown.at(Prefix), Text.at(Prefix)))
+        ++Prefix;
+    if (Prefix > 0 && Text.at(Prefix - 1).isHighSurrogate())
+        --Prefix; // a surrogate pair is replaced whole
+    qsizetype Suffix = 0;
+    while (Suffix < Common - Prefix && Same(Shown.at(Shown.size() - 1 - Suffix), Text.at(Text.size() - 1 - Suffix)))
+        ++Suffix;
+    if (Suffix > 0 && Text.at(Text.size() - Suffix).isLowSurrogate())
+        --Suffix;
+    if (Prefix < Shown.size() - Suffix || Prefix < Text.size() - Suffix) {
+        QTextCursor Cursor(&Document);
+        Cursor.setPosition(int(Prefix));
+        Cursor.setPosition(int(Shown.size() - Suffix), QTextCursor::KeepAnchor);
+        Cursor.insertText(Text.mid(Prefix, Text.size() - Prefix - Suffix));
+    }
+    // Painting reuses the glyphs the layout shaped.
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next())
+        Block.layout()->setCacheEnabled(true);
+    Box.moveCursor(QTextCursor::Start);
 }
 
 } // namespace
@@ -142,6 +183,7 @@ QWidget *TMessagePage::BuildPhone()
     PhoneLayout->addWidget(FSenderAddress);
     FExample = new QPlainTextEdit(Phone);
     FExample->setReadOnly(true);
+    FExample->document()->setUndoRedoEnabled(false); // its text is replaced in place on every change
     FExample->setAccessibleName(Translate("Пример сообщения"));
     FExample->setStyleSheet(u"QPlainTextEdit { background: #eef6e8; color: #1d1d1d; border: none; }"_s);
     PhoneLayout->addWidget(FExample, 1);
@@ -314,7 +356,7 @@ void TMessagePage::UpdateMessageExample()
         Example.CounterText = TMessageComposer::CounterText(Example.FixedText, false);
     }
     const QString &FixedText = Example.FixedText;
-    FExample->setPlainText(Example.ExampleText);
+    ShowPlainText(*FExample, Example.ExampleText);
     FExampleComment->setVisible(Example.CommentVisible);
     FCounter->setText(Example.CounterText);
     // The alphabet of the message the current contact gets, or of the fixed text when there is none.

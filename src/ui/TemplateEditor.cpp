@@ -5,19 +5,22 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QToolTip>
 
 using namespace Qt::Literals::StringLiterals;
 
-// Colours the characters that are not of the GSM basic alphabet, block by block: on a background, or
-// underlined in the same colour when the marks of the whole text are light.
-class TAlphabetHighlighter : public QSyntaxHighlighter
+// Colours the characters that are not of the GSM basic alphabet: on a background, or underlined in the same
+// colour when the marks of the whole text are light. Only the blocks an edit touches are marked again, and
+// a block's layout gets new format ranges only when its marks differ from those it has (neighbours of one
+// kind make one range), so a keystroke that leaves the marks where they were does not format the block.
+// Each block keeps the count of its marked characters (its user state), which gives the style of the whole
+// text without reading it all.
+class TAlphabetHighlighter
 {
 public:
     explicit TAlphabetHighlighter(QTextDocument *Document)
-        : QSyntaxHighlighter(Document)
+        : FDocument(Document)
     {
         FUnicode.setBackground(TTemplateEditor::UnicodeColor());
         FExtension.setBackground(TTemplateEditor::ExtensionColor());
@@ -29,32 +32,89 @@ public:
     }
 
     TAlphabetMarks::TMarkStyle Style() const { return FStyle; }
-    // The style for the whole text: the blocks are marked again when it changes.
-    void SetStyle(TAlphabetMarks::TMarkStyle Style)
+
+    // The document changed (QTextDocument::contentsChange): the blocks from From to From + Added marked
+    // again, every block when the style of the whole text changes with it.
+    void ContentsChanged(int From, int Added)
     {
+        if (FMarking)
+            return;
+        const QTextBlock Last = FDocument->findBlock(From + Added);
+        for (QTextBlock Block = FDocument->findBlock(From); Block.isValid(); Block = Block.next()) {
+            MarkBlock(Block);
+            if (Block == Last)
+                break;
+        }
+        qsizetype Marked = 0;
+        for (QTextBlock Block = FDocument->begin(); Block.isValid(); Block = Block.next())
+            Marked += std::max(0, Block.userState());
+        const TAlphabetMarks::TMarkStyle Style = Marked > TAlphabetMarks::FewCharacters
+                                                     ? TAlphabetMarks::TMarkStyle::Light
+                                                     : TAlphabetMarks::TMarkStyle::Strong;
         if (Style == FStyle)
             return;
         FStyle = Style;
-        rehighlight();
-    }
-
-protected:
-    void highlightBlock(const QString &Text) override
-    {
-        const bool Light = FStyle == TAlphabetMarks::TMarkStyle::Light;
-        for (const TAlphabetMarks::TMark &Mark : TAlphabetMarks::Marks(Text)) {
-            const bool Extension = Mark.Kind == TAlphabetMarks::TKind::Extension;
-            setFormat(int(Mark.Start), int(Mark.Length),
-                      Light ? (Extension ? FLightExtension : FLightUnicode) : (Extension ? FExtension : FUnicode));
-        }
+        for (QTextBlock Block = FDocument->begin(); Block.isValid(); Block = Block.next())
+            MarkBlock(Block);
     }
 
 private:
+    const QTextCharFormat &FormatOf(TAlphabetMarks::TKind Kind) const
+    {
+        const bool Extension = Kind == TAlphabetMarks::TKind::Extension;
+        if (FStyle == TAlphabetMarks::TMarkStyle::Light)
+            return Extension ? FLightExtension : FLightUnicode;
+        return Extension ? FExtension : FUnicode;
+    }
+
+    void MarkBlock(QTextBlock &Block)
+    {
+        const QString Text = Block.text();
+        QList<QTextLayout::FormatRange> Ranges;
+        int Marked = 0;
+        TAlphabetMarks::TKind RunKind = TAlphabetMarks::TKind::Basic;
+        for (qsizetype I = 0; I < Text.size();) {
+            qsizetype Length = 1;
+            char32_t Character = Text.at(I).unicode();
+            if (Text.at(I).isHighSurrogate() && I + 1 < Text.size() && Text.at(I + 1).isLowSurrogate()) {
+                Character = QChar::surrogateToUcs4(Text.at(I), Text.at(I + 1));
+                Length = 2;
+            }
+            const TAlphabetMarks::TKind Kind = TAlphabetMarks::KindOf(Character);
+            if (Kind != TAlphabetMarks::TKind::Basic) {
+                ++Marked;
+                if (Kind == RunKind && Ranges.back().start + Ranges.back().length == I)
+                    Ranges.back().length += int(Length);
+                else
+                    Ranges.append({int(I), int(Length), FormatOf(Kind)});
+            }
+            RunKind = Kind;
+            I += Length;
+        }
+        Block.setUserState(Marked);
+        QTextLayout *Layout = Block.layout();
+        if (Layout == nullptr)
+            return;
+        // Painting reuses the glyphs shaped by the layout rather than shaping every range of the block
+        // again on each paint.
+        Layout->setCacheEnabled(true);
+        if (Layout->formats() == Ranges)
+            return;
+        Layout->setFormats(Ranges);
+        // The block laid out again with its new ranges (within an edit: with the edit's own layout).
+        FMarking = true;
+        FDocument->markContentsDirty(Block.position(), Block.length());
+        FMarking = false;
+    }
+
+    QTextDocument *FDocument;
     QTextCharFormat FUnicode;
     QTextCharFormat FExtension;
     QTextCharFormat FLightUnicode;
     QTextCharFormat FLightExtension;
     TAlphabetMarks::TMarkStyle FStyle = TAlphabetMarks::TMarkStyle::Strong;
+    // Set while the marks themselves dirty the document, whose change is then not marked again.
+    bool FMarking = false;
 };
 
 namespace {
@@ -75,11 +135,16 @@ bool IsTypedText(const QString &Text)
 TTemplateEditor::TTemplateEditor(QWidget *Parent)
     : QPlainTextEdit(Parent)
 {
-    FHighlighter = new TAlphabetHighlighter(document());
-    // After the highlighter has marked the edited blocks: a change of style marks every block again.
-    connect(document(), &QTextDocument::contentsChanged, this,
-            [this] { FHighlighter->SetStyle(TAlphabetMarks::MarkStyleOf(Text())); });
+    FHighlighter = std::make_unique<TAlphabetHighlighter>(document());
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int From, int, int Added) { FHighlighter->ContentsChanged(From, Added); });
     setTabChangesFocus(true);
+}
+
+TTemplateEditor::~TTemplateEditor()
+{
+    // The document outlives the marks while the base class is destroyed.
+    disconnect(document(), nullptr, this, nullptr);
 }
 
 TAlphabetMarks::TMarkStyle TTemplateEditor::MarkStyle() const

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 
 #include <functional>
+#include <memory>
 
 class TAlphabetHighlighter;
 
@@ -25,6 +26,7 @@ public:
     using TToolTipSource = std::function<QString(const QString &Character)>;
 
     explicit TTemplateEditor(QWidget *Parent = nullptr);
+    ~TTemplateEditor() override;
 
     // The text, line breaks as line feeds.
     QString Text() const { return toPlainText(); }
@@ -57,5 +59,5 @@ private:
     QString Fitting(const QString &Text) const;
 
     TToolTipSource FToolTipSource;
-    TAlphabetHighlighter *FHighlighter = nullptr;
+    std::unique_ptr<TAlphabetHighlighter> FHighlighter;
 };

@@ -398,6 +398,103 @@ TEST_F(MessagePageTest, ToolTipTellsThePartsWithAndWithoutTheCharacter)
         << QToolTip::text().toStdString();
 }
 
+// The marks follow each edit in the middle of the text: the ranges after it move with their characters, a
+// character typed and erased again leaves the marks as they were, a line break splits them between blocks.
+TEST_F(MessagePageTest, MarksFollowEditsInTheMiddleOfTheText)
+{
+    // The ranges of every block as "block:start+length:u" (Unicode) or "...:e" (extension table).
+    const auto Ranges = [this] {
+        QStringList Found;
+        int Number = 0;
+        for (QTextBlock Block = Editor()->document()->begin(); Block.isValid(); Block = Block.next(), ++Number)
+            for (const QTextLayout::FormatRange &Range : Block.layout()->formats()) {
+                const QColor Colour = Range.format.hasProperty(QTextFormat::BackgroundBrush)
+                                          ? Range.format.background().color()
+                                          : Range.format.underlineColor();
+                const bool Unicode =
+                    Colour == TTemplateEditor::UnicodeColor() || Colour == TTemplateEditor::UnicodeColor().darker(130);
+                Found.append(
+                    u"%1:%2+%3:%4"_s.arg(Number).arg(Range.start).arg(Range.length).arg(Unicode ? u"u"_s : u"e"_s));
+            }
+        return Found;
+    };
+    const auto MoveTo = [this](int Position) {
+        QTextCursor Cursor = Editor()->textCursor();
+        Cursor.setPosition(Position);
+        Editor()->setTextCursor(Cursor);
+    };
+    struct TStep
+    {
+        const char *Name;
+        int Position; // where the cursor goes first
+        QString Typed;
+        bool Erase; // Backspace after typing
+        QStringList Expected;
+    } const Steps[] = {
+        {"LatinBeforeTheMarks", 1, u"x"_s, false, {u"0:5+1:e"_s, u"0:7+1:e"_s}},
+        {"CyrillicBetweenThem", 6, u"ж"_s, false, {u"0:5+1:e"_s, u"0:6+1:u"_s, u"0:8+1:e"_s}},
+        {"CyrillicErasedAgain", 7, QString(), true, {u"0:5+1:e"_s, u"0:7+1:e"_s}},
+        {"NextToItsKind", 5, u"ё"_s, false, {u"0:5+1:u"_s, u"0:6+1:e"_s, u"0:8+1:e"_s}},
+        {"JoinsTheRun", 5, u"щ"_s, false, {u"0:5+2:u"_s, u"0:7+1:e"_s, u"0:9+1:e"_s}},
+        {"LineBreakInTheRun", 6, u"\n"_s, false, {u"0:5+1:u"_s, u"1:0+1:u"_s, u"1:1+1:e"_s, u"1:3+1:e"_s}},
+        {"LineBreakErased", 7, QString(), true, {u"0:5+2:u"_s, u"0:7+1:e"_s, u"0:9+1:e"_s}},
+    };
+    SetText(u"abc {d}"_s);
+    ASSERT_EQ(Ranges(), (QStringList{u"0:4+1:e"_s, u"0:6+1:e"_s}));
+    for (const TStep &Step : Steps) {
+        MoveTo(Step.Position);
+        if (Step.Typed == u"\n")
+            QTest::keyClick(Editor(), Qt::Key_Return);
+        else if (!Step.Typed.isEmpty())
+            TypeText(Editor(), Step.Typed);
+        if (Step.Erase)
+            QTest::keyClick(Editor(), Qt::Key_Backspace);
+        EXPECT_EQ(Ranges(), Step.Expected) << Step.Name << ": " << Editor()->Text().toStdString();
+        EXPECT_EQ(Editor()->MarkStyle(), TAlphabetMarks::TMarkStyle::Strong) << Step.Name;
+    }
+}
+
+// The example is changed in place after each edit: whatever was typed, erased or replaced, the phone shows
+// exactly what a fresh expansion of the whole template gives, from its start.
+TEST_F(MessagePageTest, ExampleFollowsEveryEditOfALongTemplate)
+{
+    const QString Long = QString(400, u'x') + u" ((D)) "_s + QString(400, u'y');
+    struct TCase
+    {
+        const char *Name;
+        QString Template;
+        QString Example;
+    } const Cases[] = {
+        {"Long", Long, QString(400, u'x') + u" Анна "_s + QString(400, u'y')},
+        {"OneMoreInTheMiddle", QString(200, u'x') + u"z"_s + Long.mid(200),
+         QString(200, u'x') + u"z"_s + QString(200, u'x') + u" Анна "_s + QString(400, u'y')},
+        {"LineBreaks", u"a\n((D))\n\nb"_s, u"a\nАнна\n\nb"_s},
+        {"LineBreakGone", u"a\n((D))\nb"_s, u"a\nАнна\nb"_s},
+        {"SurrogatePairs", u"\U0001F600((D))\U0001F601"_s, u"\U0001F600Анна\U0001F601"_s},
+        {"AnotherPairOfOneHalf", u"\U0001F600((D))\U0001F602"_s, u"\U0001F600Анна\U0001F602"_s},
+        {"Repeated", u"((D))((D))"_s, u"АннаАнна"_s},
+        {"Empty", QString(), QString()},
+        {"AgainAfterEmpty", u"((D))!"_s, u"Анна!"_s},
+    };
+    for (const TCase &Case : Cases) {
+        SetText(Case.Template);
+        EXPECT_EQ(Page->Example()->toPlainText(), Case.Example) << Case.Name;
+        EXPECT_EQ(Page->Example()->blockCount(), Case.Example.count(u'\n') + 1) << Case.Name;
+        EXPECT_EQ(Page->Example()->textCursor().position(), 0) << Case.Name;
+    }
+    // Typed key by key into the middle of the long template.
+    SetText(Long);
+    QTextCursor Cursor = Editor()->textCursor();
+    Cursor.setPosition(100);
+    Editor()->setTextCursor(Cursor);
+    TypeText(Editor(), u"ж"_s);
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    TypeText(Editor(), u"q"_s);
+    QTest::keyClick(Editor(), Qt::Key_Backspace);
+    EXPECT_EQ(Page->Example()->toPlainText(),
+              QString(100, u'x') + u"ж\n"_s + QString(300, u'x') + u" Анна "_s + QString(400, u'y'));
+}
+
 // A text written in Cyrillic has its letters underlined rather than painted, and the alphabet line says why
 // it is Unicode; a few stray characters keep the strong marks. The style follows typing, every line with it.
 TEST_F(MessagePageTest, ManyUnicodeLettersGetTheLightMarks)
