@@ -29,6 +29,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -128,6 +129,10 @@ TMessagePage::TMessagePage(TAppSession &Session, QWidget *Parent)
     Body->addLayout(Left, 1);
     Body->addWidget(BuildPhone());
 
+    FExampleRefill = new QTimer(this);
+    FExampleRefill->setSingleShot(true);
+    FExampleRefill->setInterval(0);
+    connect(FExampleRefill, &QTimer::timeout, this, [this] { UpdateMessageExample(); });
     connect(FEditor, &QPlainTextEdit::textChanged, this, [this] { TemplateEdited(); });
     setEnabled(false); // until the session has started
 }
@@ -242,7 +247,8 @@ void TMessagePage::SessionStarted()
     FEditor->SetText(Composer.Template());
     FEditor->document()->clearUndoRedoStacks();
     FLoading = false;
-    TemplateEdited();
+    FSession.Composer().SetTemplate(FEditor->Text());
+    UpdateMessageExample();
     ShowSenderAddresses();
 }
 
@@ -340,11 +346,13 @@ void TMessagePage::TemplateEdited()
     if (FLoading || !FStarted)
         return;
     FSession.Composer().SetTemplate(FEditor->Text());
-    UpdateMessageExample();
+    if (!FExampleRefill->isActive())
+        FExampleRefill->start();
 }
 
 void TMessagePage::UpdateMessageExample()
 {
+    FExampleRefill->stop(); // this refill shows the template's last edits too
     TMessageComposer &Composer = FSession.Composer();
     TTableView &Grid = FSession.Groups().tblCustomersGrid();
     TMessageExample Example;

@@ -10,6 +10,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 class TAppSession;
 class TSenderAddressCombo;
 class TTemplateEditor;
@@ -83,6 +84,8 @@ private:
     QWidget *BuildPhone();
     QWidget *BuildSenderAddress(QWidget *Parent);
     bool SenderAddressesShown() const;
+    // The template hands its text to the composer at once; the example and the counter follow once per
+    // turn of the event loop, after a burst of keys with the last text.
     void TemplateEdited();
     void UpdateMessageExample();
     // The tooltip of a marked character of the template.
@@ -109,4 +112,5 @@ private:
     QMenu *FTemplatesMenu = nullptr;
     bool FStarted = false;
     bool FLoading = false;
+    QTimer *FExampleRefill = nullptr; // single shot, no delay: the example after the template's edits
 };

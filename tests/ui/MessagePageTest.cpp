@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QToolTip>
 
@@ -82,6 +83,12 @@ protected:
     }
 
     TTemplateEditor *Editor() const { return Page->Editor(); }
+    // The example, the counter and the alphabet line follow the template's edits on the next turn of the
+    // event loop: true once the example shows Text.
+    bool ExampleShows(const QString &Text) const
+    {
+        return WaitUntil([&] { return Page->Example()->toPlainText() == Text; });
+    }
     // Puts Text in the editor as one edit and the cursor at its end.
     void SetText(const QString &Text)
     {
@@ -179,9 +186,9 @@ TEST_F(MessagePageTest, TypingUpdatesTheCounterTheAlphabetAndTheExample)
         TypeText(Editor(), Case.Typed);
         EXPECT_EQ(Editor()->Text(), Case.Typed) << Case.Name;
         EXPECT_EQ(Session->Composer().Template(), Case.Typed) << Case.Name;
+        EXPECT_TRUE(ExampleShows(Case.Example)) << Case.Name << ": " << Page->Example()->toPlainText().toStdString();
         EXPECT_EQ(Page->CounterLabel()->text(), Case.Counter) << Case.Name;
         EXPECT_EQ(Page->AlphabetLabel()->text(), Case.Alphabet) << Case.Name;
-        EXPECT_EQ(Page->Example()->toPlainText(), Case.Example) << Case.Name;
         EXPECT_EQ(Page->ExampleComment()->isVisible(), Case.Comment) << Case.Name;
     }
 }
@@ -189,7 +196,7 @@ TEST_F(MessagePageTest, TypingUpdatesTheCounterTheAlphabetAndTheExample)
 TEST_F(MessagePageTest, ExampleFollowsTheGridContactAndTransliteration)
 {
     SetText(u"((D)), привет"_s);
-    EXPECT_EQ(Page->Example()->toPlainText(), u"Анна, привет"_s);
+    EXPECT_TRUE(ExampleShows(u"Анна, привет"_s));
     Session->Groups().tblCustomersGrid().Next();
     Page->Refresh();
     EXPECT_EQ(Page->Example()->toPlainText(), u"Борис, привет"_s);
@@ -259,7 +266,7 @@ TEST_F(MessagePageTest, InsertFieldPutsTheCodeAtTheCursor)
     Page->InsertFieldMenu()->actions().at(Codes.indexOf(u"D"_s))->trigger();
     EXPECT_EQ(Editor()->Text(), u"Привет, ((D))!"_s);
     EXPECT_EQ(Editor()->textCursor().position(), 13);
-    EXPECT_EQ(Page->Example()->toPlainText(), u"Привет, Анна!"_s);
+    EXPECT_TRUE(ExampleShows(u"Привет, Анна!"_s));
 
     // A selection is replaced; a placeholder that does not fit is not inserted at all.
     Cursor.setPosition(8);
@@ -307,7 +314,7 @@ TEST_F(MessagePageTest, TemplatesAreSavedOverwrittenLoadedRenamedAndDeleted)
     MenuItem(Page->TemplatesMenu(), u"Акция  скидки"_s)->trigger();
     EXPECT_EQ(Editor()->Text(), u"Второй"_s);
     EXPECT_EQ(Session->Composer().Template(), u"Второй"_s);
-    EXPECT_EQ(Page->Example()->toPlainText(), u"Второй"_s);
+    EXPECT_TRUE(ExampleShows(u"Второй"_s));
     Undo();
     EXPECT_EQ(Editor()->Text(), u"Третий\nс переводом строки"_s) << "loading a template is one undo step";
 
@@ -478,7 +485,7 @@ TEST_F(MessagePageTest, ExampleFollowsEveryEditOfALongTemplate)
     };
     for (const TCase &Case : Cases) {
         SetText(Case.Template);
-        EXPECT_EQ(Page->Example()->toPlainText(), Case.Example) << Case.Name;
+        EXPECT_TRUE(ExampleShows(Case.Example)) << Case.Name;
         EXPECT_EQ(Page->Example()->blockCount(), Case.Example.count(u'\n') + 1) << Case.Name;
         EXPECT_EQ(Page->Example()->textCursor().position(), 0) << Case.Name;
     }
@@ -491,8 +498,23 @@ TEST_F(MessagePageTest, ExampleFollowsEveryEditOfALongTemplate)
     QTest::keyClick(Editor(), Qt::Key_Return);
     TypeText(Editor(), u"q"_s);
     QTest::keyClick(Editor(), Qt::Key_Backspace);
-    EXPECT_EQ(Page->Example()->toPlainText(),
-              QString(100, u'x') + u"ж\n"_s + QString(300, u'x') + u" Анна "_s + QString(400, u'y'));
+    EXPECT_TRUE(ExampleShows(QString(100, u'x') + u"ж\n"_s + QString(300, u'x') + u" Анна "_s + QString(400, u'y')));
+}
+
+// Keys that come faster than the event loop turns (a held key, a quick typist) are in the template at once;
+// the example is refilled once after them, with their last text.
+TEST_F(MessagePageTest, BurstOfKeysRefillsTheExampleOnceWithTheLastText)
+{
+    SetText(u"((D)): "_s);
+    ASSERT_TRUE(ExampleShows(u"Анна: "_s));
+    QSignalSpy Refills(Page->Example()->document(), &QTextDocument::contentsChanged);
+    TypeText(Editor(), u"добрый"_s);
+    QTest::keyClick(Editor(), Qt::Key_Backspace);
+    TypeText(Editor(), u"й день"_s);
+    EXPECT_EQ(Session->Composer().Template(), u"((D)): добрый день"_s);
+    EXPECT_TRUE(ExampleShows(u"Анна: добрый день"_s)) << Page->Example()->toPlainText().toStdString();
+    EXPECT_EQ(Page->CounterLabel()->text(), u"Символов: не менее 13, частей: не менее 1"_s);
+    EXPECT_EQ(Refills.count(), 1);
 }
 
 // A text written in Cyrillic has its letters underlined rather than painted, and the alphabet line says why
@@ -512,11 +534,13 @@ TEST_F(MessagePageTest, ManyUnicodeLettersGetTheLightMarks)
     TypeText(Editor(), u"в"_s);
     EXPECT_EQ(Editor()->MarkStyle(), TAlphabetMarks::TMarkStyle::Strong);
     EXPECT_EQ(Painted(), QList<bool>({true, true}));
+    EXPECT_TRUE(ExampleShows(Editor()->Text()));
     EXPECT_EQ(Page->AlphabetLabel()->text(), u"Алфавит: Юникод (70 символов в СМС)"_s);
 
     TypeText(Editor(), u"ы"_s); // the eleventh letter
     EXPECT_EQ(Editor()->MarkStyle(), TAlphabetMarks::TMarkStyle::Light);
     EXPECT_EQ(Painted(), QList<bool>({false, false})) << "the first line is marked again too";
+    EXPECT_TRUE(ExampleShows(Editor()->Text()));
     EXPECT_EQ(Page->AlphabetLabel()->text(), u"Алфавит: Юникод (70 символов в СМС): текст набран не латиницей"_s);
 
     QTest::keyClick(Editor(), Qt::Key_Backspace);
