@@ -6,6 +6,9 @@
 //  - a keystroke in the Message page's template editor holding a template of 3000 characters (one typed,
 //    one erased, alternately): the time until the counter, the example and the highlight are updated and
 //    painted, beside the same keystroke in a plain QPlainTextEdit holding the same text.
+//
+// Arguments: [rounds] [--keystrokes] [--contacts=N]. --keystrokes measures only the keystrokes (b);
+// --contacts fills the group with N contacts instead of a million (a quicker start for profiling).
 
 #include "BenchSupport.h"
 #include "ContactFill.h"
@@ -102,19 +105,33 @@ TShowTimes ShowMailingPage(TAppSession &Session)
     return Times;
 }
 
-// One keystroke into Editor and the widget Painted painted: a character typed when Type, Backspace
-// otherwise.
-double Keystroke(QWidget &Editor, QWidget &Painted, bool Type)
+// The processor time of this thread so far, in milliseconds: apart from the load of the machine.
+double ThreadCpuMs()
 {
-    return Milliseconds([&] {
+    timespec Now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+    return double(Now.tv_sec) * 1e3 + double(Now.tv_nsec) / 1e6;
+}
+
+// One keystroke into Editor and the widget Painted painted: a character typed when Type, Backspace
+// otherwise. The milliseconds it took; its processor time added to Cpu.
+double Keystroke(QWidget &Editor, QWidget &Painted, bool Type, std::vector<double> &Cpu)
+{
+    const double CpuStart = ThreadCpuMs();
+    const double Wall = Milliseconds([&] {
         const int Key = Type ? Qt::Key_A : Qt::Key_Backspace;
         const QString Text = Type ? u"а"_s : QString();
         QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier, Text);
         QApplication::sendEvent(&Editor, &Press);
         QKeyEvent Release(QEvent::KeyRelease, Key, Qt::NoModifier, Text);
         QApplication::sendEvent(&Editor, &Release);
+        // What the widgets left for the next turn of the event loop (the page's example and counter) is part
+        // of the keystroke.
+        QCoreApplication::processEvents();
         Painted.repaint();
     });
+    Cpu.push_back(ThreadCpuMs() - CpuStart);
+    return Wall;
 }
 
 // A template of Length characters: Russian text with placeholders, a few characters of the GSM extension
@@ -135,43 +152,11 @@ void PutCursorInTheMiddle(QPlainTextEdit &Editor)
     Editor.setTextCursor(Cursor);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// (a) The Mailing page shown Rounds times on the group of Contacts contacts in FileName, and the direct
+// count of small groups.
+void MeasureMailingPage(TAppSession &Session, const QTemporaryDir &Folder, const QString &FileName, int Contacts,
+                        int Rounds)
 {
-    UseOffscreenWindows();
-    TApplication Application(argc, argv);
-    QCoreApplication::setApplicationName(u"Pelicast"_s);
-    InitializeHelpers();
-    const int Rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-
-    TOperatorSandbox Sandbox;
-    if (!Sandbox.Start()) {
-        std::fprintf(stderr, "sandbox: %s\n", qUtf8Printable(Sandbox.ErrorText()));
-        return 1;
-    }
-    TDeployment Deployment;
-    Sandbox.FillDeployment(Deployment);
-    Deployment.VersionFileUrl = Sandbox.VersionFileUrl();
-
-    QTemporaryDir Folder;
-    if (!Folder.isValid())
-        return 1;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(Folder.path()));
-    ComputeFolders();
-    QDir().mkpath(DataFolder());
-    CreateContactDatabase(GetDatabaseFileName(), MillionContacts);
-    const QString FileName = GetDatabaseFileName();
-
-    TWindowInteraction Interaction;
-    TWindowProgressHost ProgressHost;
-    TAppSession Session(Deployment, Interaction, &ProgressHost);
-    if (Session.Startup({}) != TAppSession::TStartupEnd::Ready) {
-        std::fprintf(stderr, "the start in %s failed\n", qUtf8Printable(DataFolder()));
-        return 1;
-    }
-
-    // (a) The Mailing page.
     std::vector<double> Ready, Gaps, Shells;
     for (int Round = 0; Round < Rounds; ++Round) {
         const TShowTimes Times = ShowMailingPage(Session);
@@ -182,7 +167,7 @@ int main(int argc, char **argv)
                     "16-ms frames %.1f ms (shell count(*) %.1f ms)\n",
                     Round + 1, Times.PaintedMs, Times.ReadyMs, Times.CpuMs, Times.MaxGapMs, Shells.back());
     }
-    std::printf("%d contacts, template \"%s\", medians of %d rounds:\n", MillionContacts,
+    std::printf("%d contacts, template \"%s\", medians of %d rounds:\n", Contacts,
                 qUtf8Printable(Session.Composer().Template()), Rounds);
     PrintRow("Mailing page: cost line ready", Median(Ready), Median(Shells), -1500, "<= 1.5 s");
     const double WorstGap = *std::max_element(Gaps.begin(), Gaps.end());
@@ -206,6 +191,57 @@ int main(int argc, char **argv)
             Times.push_back(Milliseconds([&] { TCostCount::Count(Database, Request, NotCancelled); }));
         std::printf("direct count of %d contacts on the window's thread: median %.1f ms\n", Small, Median(Times));
     }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    UseOffscreenWindows();
+    TApplication Application(argc, argv);
+    QCoreApplication::setApplicationName(u"Pelicast"_s);
+    InitializeHelpers();
+    int Rounds = 3;
+    bool KeystrokesOnly = false;
+    int Contacts = MillionContacts;
+    for (int I = 1; I < argc; ++I) {
+        const QByteArray Argument = argv[I];
+        if (Argument == "--keystrokes")
+            KeystrokesOnly = true;
+        else if (Argument.startsWith("--contacts="))
+            Contacts = std::max(1, Argument.mid(11).toInt());
+        else
+            Rounds = std::max(1, Argument.toInt());
+    }
+
+    TOperatorSandbox Sandbox;
+    if (!Sandbox.Start()) {
+        std::fprintf(stderr, "sandbox: %s\n", qUtf8Printable(Sandbox.ErrorText()));
+        return 1;
+    }
+    TDeployment Deployment;
+    Sandbox.FillDeployment(Deployment);
+    Deployment.VersionFileUrl = Sandbox.VersionFileUrl();
+
+    QTemporaryDir Folder;
+    if (!Folder.isValid())
+        return 1;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(Folder.path()));
+    ComputeFolders();
+    QDir().mkpath(DataFolder());
+    CreateContactDatabase(GetDatabaseFileName(), Contacts);
+    const QString FileName = GetDatabaseFileName();
+
+    TWindowInteraction Interaction;
+    TWindowProgressHost ProgressHost;
+    TAppSession Session(Deployment, Interaction, &ProgressHost);
+    if (Session.Startup({}) != TAppSession::TStartupEnd::Ready) {
+        std::fprintf(stderr, "the start in %s failed\n", qUtf8Printable(DataFolder()));
+        return 1;
+    }
+
+    if (!KeystrokesOnly)
+        MeasureMailingPage(Session, Folder, FileName, Contacts, Rounds);
 
     // (b) A keystroke in the template editor of the Message page, beside a plain editor.
     TMessagePage Message(Session);
@@ -224,11 +260,11 @@ int main(int argc, char **argv)
     PutCursorInTheMiddle(Plain);
     QCoreApplication::processEvents();
     const QString CounterBefore = Message.CounterLabel()->text();
-    std::vector<double> Ours, Plains;
+    std::vector<double> Ours, Plains, OursCpu, PlainsCpu;
     for (int I = 0; I < Keystrokes; ++I) {
         const bool Type = I % 2 == 0;
-        Ours.push_back(Keystroke(Editor, Message, Type));
-        Plains.push_back(Keystroke(Plain, Plain, Type));
+        Ours.push_back(Keystroke(Editor, Message, Type, OursCpu));
+        Plains.push_back(Keystroke(Plain, Plain, Type, PlainsCpu));
         if (Type && Message.CounterLabel()->text() == CounterBefore) {
             std::fprintf(stderr, "the counter did not follow the keystroke\n");
             return 1;
@@ -241,6 +277,8 @@ int main(int argc, char **argv)
                 static_cast<long long>(Editor.Text().size()), Keystrokes, OursMedian,
                 OursMedian <= 16 ? "met" : "MISSED", *std::max_element(Ours.begin(), Ours.end()), PlainMedian,
                 OursMedian / PlainMedian);
+    std::printf("processor time of a keystroke: median %.2f ms, plain QPlainTextEdit %.2f ms; ratio %.2f\n",
+                Median(OursCpu), Median(PlainsCpu), Median(OursCpu) / Median(PlainsCpu));
     Session.Close();
     return 0;
 }
