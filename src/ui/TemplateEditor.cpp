@@ -71,26 +71,18 @@ private:
     {
         const QString Text = Block.text();
         QList<QTextLayout::FormatRange> Ranges;
-        int Marked = 0;
+        const QList<TAlphabetMarks::TMark> Marks = TAlphabetMarks::Marks(Text);
         TAlphabetMarks::TKind RunKind = TAlphabetMarks::TKind::Basic;
-        for (qsizetype I = 0; I < Text.size();) {
-            qsizetype Length = 1;
-            char32_t Character = Text.at(I).unicode();
-            if (Text.at(I).isHighSurrogate() && I + 1 < Text.size() && Text.at(I + 1).isLowSurrogate()) {
-                Character = QChar::surrogateToUcs4(Text.at(I), Text.at(I + 1));
-                Length = 2;
-            }
-            const TAlphabetMarks::TKind Kind = TAlphabetMarks::KindOf(Character);
-            if (Kind != TAlphabetMarks::TKind::Basic) {
-                ++Marked;
-                if (Kind == RunKind && Ranges.back().start + Ranges.back().length == I)
-                    Ranges.back().length += int(Length);
-                else
-                    Ranges.append({int(I), int(Length), FormatOf(Kind)});
-            }
-            RunKind = Kind;
-            I += Length;
+        for (const TAlphabetMarks::TMark &Mark : Marks) {
+            // Neighbours of one kind make one range: a Cyrillic word is one piece of the layout, not one per
+            // letter.
+            if (!Ranges.isEmpty() && Mark.Kind == RunKind && Ranges.back().start + Ranges.back().length == Mark.Start)
+                Ranges.back().length += int(Mark.Length);
+            else
+                Ranges.append({int(Mark.Start), int(Mark.Length), FormatOf(Mark.Kind)});
+            RunKind = Mark.Kind;
         }
+        const int Marked = int(Marks.size());
         Block.setUserState(Marked);
         QTextLayout *Layout = Block.layout();
         if (Layout == nullptr)
