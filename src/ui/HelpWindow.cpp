@@ -57,11 +57,13 @@ THelpWindow::THelpWindow(const QString &Language, QWidget *Parent)
 
     FBrowser = new QTextBrowser(Splitter);
     FBrowser->setOpenExternalLinks(true);
+    // Long command lines and file examples wrap rather than widen the whole page beyond the window.
+    FBrowser->document()->setDefaultStyleSheet(u"pre { white-space: pre-wrap; }"_s);
     FBrowser->setSource(QUrl(HelpSource(Language)));
     Splitter->addWidget(Side);
     Splitter->addWidget(FBrowser);
     Splitter->setStretchFactor(1, 1);
-    Splitter->setSizes({250, 730});
+    Splitter->setSizes({290, 730});
     BuildContents();
 
     connect(FContents, &QTreeWidget::itemClicked, this,
@@ -79,7 +81,7 @@ THelpWindow::THelpWindow(const QString &Language, QWidget *Parent)
         FSearch->setFocus();
         FSearch->selectAll();
     });
-    resize(980, 640);
+    resize(1020, 640);
 }
 
 QString THelpWindow::HelpSource(const QString &Language)
