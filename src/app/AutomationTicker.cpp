@@ -1,6 +1,7 @@
 #include "app/AutomationTicker.h"
 
 #include "app/FolderAutomation.h"
+#include "core/QueuedCall.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -87,16 +88,13 @@ void TAutomationTicker::Tick()
         try {
             FAutomation.Scan(Scan, [this](const QString &Text) {
                 const QDateTime At = FAutomation.Now();
-                QMetaObject::invokeMethod(
-                    this, [this, Text, At] { FAutomation.WriteAutomationEvent(Text, true, true, At); },
-                    Qt::QueuedConnection);
+                PostQueuedCall(this, [this, Text, At] { FAutomation.WriteAutomationEvent(Text, true, true, At); });
             });
         } catch (...) {
             Error = std::current_exception();
         }
         // The worker keeps no reference to the error: the user-interface thread is its only owner from here.
-        QMetaObject::invokeMethod(
-            this, [this, Error = std::move(Error)] { ScanEnded(Error); }, Qt::QueuedConnection);
+        PostQueuedCall(this, [this, Error = std::move(Error)] { ScanEnded(Error); });
         FWorkerDone.store(true, std::memory_order_release);
     });
     connect(FWorker, &QThread::finished, FWorker, &QObject::deleteLater);

@@ -3,6 +3,7 @@
 #include "app/AppSession.h"
 #include "app/StepNavigator.h"
 #include "core/Platform.h"
+#include "core/QueuedCall.h"
 #include "ui/BusyCursor.h"
 #include "ui/OutcomeBar.h"
 #include "ui/ScheduleDialog.h"
@@ -252,9 +253,7 @@ void TMailingPage::StartCount(int Generation)
         }
         // The worker counts while the gateway is asked for the tariff here.
         auto Done = [this, Generation](const std::optional<TCostCountResult> &Result, const QString &Error) {
-            QMetaObject::invokeMethod(
-                this, [this, Generation, Result, Error] { CountEnded(Generation, Result, Error); },
-                Qt::QueuedConnection);
+            PostQueuedCall(this, [this, Generation, Result, Error] { CountEnded(Generation, Result, Error); });
         };
         FCounts.emplace_back(Generation, std::make_unique<TCostCount>(FRequest, std::move(Done)));
         AskPrice();

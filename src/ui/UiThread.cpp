@@ -1,5 +1,7 @@
 #include "ui/UiThread.h"
 
+#include "core/QueuedCall.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -24,33 +26,22 @@ void RunOnUiThread(const std::function<void()> &Action)
     // is held while the call is posted and taken by the call before the action runs, so everything this thread
     // did before is visible to the action, and everything the action did is visible here after the wait.
     // An exception must not cross threads: it is caught there and thrown again here.
-    // The call object itself (made here, run there) also travels through Qt's queue: a mutex of no call in
-    // particular, held while it is posted and taken before the call reads anything of it, orders the two.
-    static std::mutex Posting;
     std::exception_ptr Error;
     std::mutex Lock;
     std::condition_variable Ran;
     bool Done = false;
     std::unique_lock Wait(Lock);
-    std::unique_lock Post(Posting);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&] {
-            {
-                const std::lock_guard Posted(Posting);
-            }
-            // Notified under the lock: the waiting thread cannot return and destroy these before.
-            const std::lock_guard Guard(Lock);
-            try {
-                Action();
-            } catch (...) {
-                Error = std::current_exception();
-            }
-            Done = true;
-            Ran.notify_one();
-        },
-        Qt::QueuedConnection);
-    Post.unlock();
+    PostQueuedCall(QCoreApplication::instance(), [&] {
+        // Notified under the lock: the waiting thread cannot return and destroy these before.
+        const std::lock_guard Guard(Lock);
+        try {
+            Action();
+        } catch (...) {
+            Error = std::current_exception();
+        }
+        Done = true;
+        Ran.notify_one();
+    });
     Ran.wait(Wait, [&Done] { return Done; });
     Wait.unlock();
     if (Error)
