@@ -10,11 +10,14 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -63,8 +66,20 @@ THelpWindow::THelpWindow(const QString &Language, QWidget *Parent)
     Splitter->addWidget(Side);
     Splitter->addWidget(FBrowser);
     Splitter->setStretchFactor(1, 1);
-    Splitter->setSizes({290, 730});
     BuildContents();
+    // The contents as wide as their longest title needs, within a third of the window.
+    constexpr int WindowWidth = 1020;
+    int TitlesWidth = 0;
+    for (const TSection &Section : std::as_const(FSections)) {
+        const int Depth = Section.Item->parent() != nullptr ? 2 : 1;
+        TitlesWidth = std::max(TitlesWidth, FContents->fontMetrics().horizontalAdvance(Section.Item->text(0)) +
+                                                Depth * FContents->indentation());
+    }
+    const int ContentsWidth = std::min(TitlesWidth + 2 * FContents->frameWidth() +
+                                           FContents->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                           SideLayout->contentsMargins().left() + 8,
+                                       WindowWidth / 3);
+    Splitter->setSizes({ContentsWidth, WindowWidth - ContentsWidth});
 
     connect(FContents, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *Item) { ShowSection(Item->data(0, PositionRole).toInt()); });
@@ -81,7 +96,7 @@ THelpWindow::THelpWindow(const QString &Language, QWidget *Parent)
         FSearch->setFocus();
         FSearch->selectAll();
     });
-    resize(1020, 640);
+    resize(WindowWidth, 640);
 }
 
 QString THelpWindow::HelpSource(const QString &Language)
