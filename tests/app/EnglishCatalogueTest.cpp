@@ -3,60 +3,27 @@
 // that text in Russian.
 
 #include "tests/core/QtPrinters.h"
+#include "tests/support/SourceTree.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QSet>
 #include <QStringList>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct TCatalogueEntry
+QList<TCatalogueEntry> EnglishCatalogue(QString *Error)
 {
-    QString Source;
-    QString Type; // the translation's type attribute: empty (finished), unfinished, vanished or obsolete
-    QString Translation;
-};
-
-std::vector<TCatalogueEntry> ReadCatalogue(const QString &FileName, QString *Error)
-{
-    std::vector<TCatalogueEntry> Entries;
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly)) {
-        *Error = FileName + u": "_s + File.errorString();
-        return Entries;
-    }
-    QXmlStreamReader Xml(&File);
-    while (!Xml.atEnd()) {
-        Xml.readNext();
-        if (!Xml.isStartElement())
-            continue;
-        if (Xml.name() == u"message"_s) {
-            Entries.emplace_back();
-        } else if (Xml.name() == u"source"_s && !Entries.empty()) {
-            Entries.back().Source = Xml.readElementText();
-        } else if (Xml.name() == u"translation"_s && !Entries.empty()) {
-            Entries.back().Type = Xml.attributes().value(u"type"_s).toString();
-            Entries.back().Translation = Xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        }
-    }
-    if (Xml.hasError())
-        *Error = FileName + u": "_s + Xml.errorString();
-    return Entries;
+    return ReadCatalogue(QStringLiteral(PELICAST_SOURCE_DIR) + u"/translations/pelicast_en.ts"_s, Error);
 }
 
 TEST(EnglishCatalogueTest, TranslatesEveryTextStillInUse)
 {
     QString Error;
-    const std::vector<TCatalogueEntry> Entries =
-        ReadCatalogue(QStringLiteral(PELICAST_SOURCE_DIR) + u"/translations/pelicast_en.ts"_s, &Error);
+    const QList<TCatalogueEntry> Entries = EnglishCatalogue(&Error);
     ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
     ASSERT_FALSE(Entries.empty());
 
@@ -175,8 +142,7 @@ bool HasCyrillic(const QString &Text)
 TEST(EnglishCatalogueTest, EveryRussianTextOfTheSourcesIsInTheCatalogue)
 {
     QString Error;
-    const std::vector<TCatalogueEntry> Entries =
-        ReadCatalogue(QStringLiteral(PELICAST_SOURCE_DIR) + u"/translations/pelicast_en.ts"_s, &Error);
+    const QList<TCatalogueEntry> Entries = EnglishCatalogue(&Error);
     ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
     QSet<QString> Sources;
     for (const TCatalogueEntry &Entry : Entries)
@@ -189,19 +155,13 @@ TEST(EnglishCatalogueTest, EveryRussianTextOfTheSourcesIsInTheCatalogue)
         u"src/app/main_xls_reader.cpp"_s,     // the reader's self-test output
         u"src/app/main_send.cpp"_s,           // the sample SMS of the command-line tool, which speaks English
     };
-    const QString Root = QStringLiteral(PELICAST_SOURCE_DIR);
     QStringList Missing;
-    QDirIterator Files(Root + u"/src"_s, {u"*.cpp"_s, u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
-    while (Files.hasNext()) {
-        const QString FileName = Files.next();
-        const QString Relative = FileName.mid(Root.size() + 1);
-        if (Data.contains(Relative))
+    for (const TSourceFile &File : ProgramSources(QStringLiteral(PELICAST_SOURCE_DIR))) {
+        if (Data.contains(File.Path))
             continue;
-        QFile File(FileName);
-        ASSERT_TRUE(File.open(QIODevice::ReadOnly)) << FileName.toStdString();
-        for (const TLiteral &Literal : StringLiterals(QString::fromUtf8(File.readAll()))) {
+        for (const TLiteral &Literal : StringLiterals(File.Code)) {
             if (HasCyrillic(Literal.Text) && !Sources.contains(Literal.Text))
-                Missing.append(Relative + u":"_s + QString::number(Literal.Line) + u": "_s + Literal.Text.left(60));
+                Missing.append(File.Path + u":"_s + QString::number(Literal.Line) + u": "_s + Literal.Text.left(60));
         }
     }
     EXPECT_TRUE(Missing.isEmpty()) << Missing.size() << " Russian texts not in the catalogue:\n  "

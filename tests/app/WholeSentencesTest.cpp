@@ -4,12 +4,10 @@
 // anything but a line break (texts on lines of their own are paragraphs, each translated whole).
 
 #include "tests/core/QtPrinters.h"
+#include "tests/support/SourceTree.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -168,20 +166,13 @@ TEST(WholeSentencesTest, TellsGluedTextsFromWholeOnes)
 
 TEST(WholeSentencesTest, SourcesTranslateWholeSentences)
 {
-    const QString Root = QStringLiteral(PELICAST_SOURCE_DIR);
     QStringList Glued;
-    int Files = 0;
-    QDirIterator Walk(Root + u"/src"_s, {u"*.cpp"_s, u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
-    while (Walk.hasNext()) {
-        QFile File(Walk.next());
-        ASSERT_TRUE(File.open(QIODevice::ReadOnly)) << File.fileName().toStdString();
-        ++Files;
-        const QString Path = File.fileName().mid(Root.size() + 1);
-        for (const TGluedText &Found : FindGluedTexts(QString::fromUtf8(File.readAll())))
-            if (!IsDeliberate(Path, Found.Text))
-                Glued.append(Path + u':' + QString::number(Found.Line) + u": "_s + Found.Text);
-    }
-    ASSERT_GT(Files, 50);
+    const QList<TSourceFile> Files = ProgramSources(QStringLiteral(PELICAST_SOURCE_DIR));
+    for (const TSourceFile &File : Files)
+        for (const TGluedText &Found : FindGluedTexts(File.Code))
+            if (!IsDeliberate(File.Path, Found.Text))
+                Glued.append(File.Path + u':' + QString::number(Found.Line) + u": "_s + Found.Text);
+    ASSERT_GT(Files.size(), 50);
     EXPECT_TRUE(Glued.isEmpty()) << Glued.size()
                                  << " translated text(s) joined with other text; make each sentence one text with "
                                     "%1, %2 for what goes in:\n  "
@@ -201,27 +192,15 @@ QStringList Placeholders(const QString &Text)
 
 TEST(WholeSentencesTest, EnglishSentencesKeepTheirPlaceholders)
 {
-    QFile File(QStringLiteral(PELICAST_SOURCE_DIR) + u"/translations/pelicast_en.ts"_s);
-    ASSERT_TRUE(File.open(QIODevice::ReadOnly)) << File.fileName().toStdString();
-    QXmlStreamReader Xml(&File);
-    QString Source;
+    QString Error;
+    const QList<TCatalogueEntry> Entries =
+        ReadCatalogue(QStringLiteral(PELICAST_SOURCE_DIR) + u"/translations/pelicast_en.ts"_s, &Error);
+    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
     QStringList Different;
-    int Texts = 0;
-    while (!Xml.atEnd()) {
-        Xml.readNext();
-        if (!Xml.isStartElement())
-            continue;
-        if (Xml.name() == u"source"_s) {
-            Source = Xml.readElementText();
-        } else if (Xml.name() == u"translation"_s) {
-            const QString Translation = Xml.readElementText();
-            ++Texts;
-            if (!Translation.isEmpty() && Placeholders(Source) != Placeholders(Translation))
-                Different.append(Source + u" -> "_s + Translation);
-        }
-    }
-    ASSERT_FALSE(Xml.hasError()) << Xml.errorString().toStdString();
-    ASSERT_GT(Texts, 100);
+    for (const TCatalogueEntry &Entry : Entries)
+        if (!Entry.Translation.isEmpty() && Placeholders(Entry.Source) != Placeholders(Entry.Translation))
+            Different.append(Entry.Source + u" -> "_s + Entry.Translation);
+    ASSERT_GT(Entries.size(), 100);
     EXPECT_TRUE(Different.isEmpty()) << "translations that lose or add a placeholder:\n  "
                                      << Different.join(u"\n  "_s).toStdString();
 }

@@ -1,11 +1,11 @@
 #include "ui/HelpWindow.h"
 
 #include "core/Platform.h"
+#include "tests/support/SourceTree.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Translations.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -257,13 +257,6 @@ QString ReadableText(const QString &Language)
     return Document.toPlainText().simplified();
 }
 
-QString ReadSource(const QString &FileName)
-{
-    QFile File(FileName);
-    EXPECT_TRUE(File.open(QIODevice::ReadOnly)) << FileName.toStdString();
-    return QString::fromUtf8(File.readAll());
-}
-
 // The Russian literals of Translate("...") in Text.
 QStringList TranslatedLiterals(const QString &Text)
 {
@@ -294,13 +287,12 @@ QStringList WindowTitles()
 {
     QStringList Sources;
     QStringList WindowSources;
-    const QString Root = QStringLiteral(PELICAST_SOURCE_DIR) + u"/src"_s;
-    QDirIterator Files(Root, {u"*.cpp"_s}, QDir::Files, QDirIterator::Subdirectories);
-    while (Files.hasNext()) {
-        const QString FileName = Files.next();
-        Sources.append(ReadSource(FileName));
-        if (FileName.startsWith(Root + u"/ui/"_s))
-            WindowSources.append(Sources.last());
+    for (const TSourceFile &File : ProgramSources(QStringLiteral(PELICAST_SOURCE_DIR))) {
+        if (!File.Path.endsWith(u".cpp"_s))
+            continue;
+        Sources.append(File.Code);
+        if (File.Path.startsWith(u"src/ui/"_s))
+            WindowSources.append(File.Code);
     }
     const QRegularExpression Literal(u"^Translate\\(\"[^\"]*\"\\)$"_s);
     const QRegularExpression Function(u"^(\\w+(?:::\\w+)+)\\(\\)$"_s);
